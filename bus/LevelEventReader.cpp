@@ -1,0 +1,160 @@
+// The reading half of the level bus: a Receiver turns the events of its four
+// slots into one side-chain level per block, without ever blocking or writing.
+#include "bus/SharedAtomics.h"
+#include "bus/SharedAudioBus.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace tarnwick
+{
+namespace
+{
+constexpr std::int32_t maxStandStillReads = 8;
+
+// A larger candidate replaces the held value; NaN never does.
+void takeLarger(float& held, float candidate) noexcept
+{
+    if (candidate > held)
+        held = candidate;
+}
+} // namespace
+
+bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept
+{
+    const auto& record = slot.events[n % eventsPerSlot];
+    const auto complete = 2 * n + 2;
+    auto& sequence = const_cast<std::uint64_t&>(record.sequence);
+    if (shared(sequence).load(std::memory_order_acquire) != complete)
+        return false;
+
+    // Acquire on the payload pairs with the writer's release stores: a value
+    // from a newer write drags its odd sequence into the second load.
+    auto load = [](const auto& field)
+    {
+        return shared(const_cast<std::remove_cvref_t<decltype(field)>&>(field))
+            .load(std::memory_order_acquire);
+    };
+    copy.timelineSample = load(record.timelineSample);
+    copy.numSamples = load(record.numSamples);
+    copy.peak[0] = load(record.peak[0]);
+    copy.peak[1] = load(record.peak[1]);
+    return shared(sequence).load(std::memory_order_relaxed) == complete;
+}
+
+bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
+                 std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept
+{
+    out[0] = out[1] = 0.0f;
+
+    const auto d = loadRelaxed(slot.writeCount);
+    if (d == 0)
+        return false;
+
+    const auto limit = std::min<std::uint64_t>(d, eventsPerSlot);
+    auto eventNumber = [&](std::uint64_t i) { return d - i; };
+
+    // Newest complete event not older than the cursor's floor.
+    std::uint64_t found = 0;
+    LevelEventCopy newest{};
+    for (std::uint64_t i = 1; i <= limit && found == 0; ++i)
+    {
+        const auto n = eventNumber(i);
+        if (n < cursor.floorCount)
+            break;
+        if (readLevelEvent(slot, n, newest))
+            found = i;
+    }
+    if (found == 0)
+        return false;
+
+    if (position == noTimeline || newest.timelineSample == noTimeline)
+    {
+        if (d == cursor.lastCount)
+            ++cursor.repeatCount;
+        else
+        {
+            cursor.lastCount = d;
+            cursor.repeatCount = 0;
+        }
+        if (cursor.repeatCount > maxStandStillReads)
+            return false; // the writer has stopped
+
+        out[0] = newest.peak[0];
+        out[1] = newest.peak[1];
+        return true;
+    }
+
+    const auto lo = position - std::max<std::int64_t>(lookahead, 0) - tolerance;
+    const auto hi = position + tolerance;
+    bool signal = false;
+    auto accumulate = [&](const LevelEventCopy& event)
+    {
+        if (event.timelineSample == noTimeline || event.timelineSample < lo ||
+            event.timelineSample > hi)
+            return;
+        takeLarger(out[0], event.peak[0]);
+        takeLarger(out[1], event.peak[1]);
+        signal = true;
+    };
+
+    accumulate(newest);
+    for (auto i = found + 1; i <= limit; ++i)
+    {
+        const auto n = eventNumber(i);
+        if (n < cursor.floorCount)
+            break;
+        LevelEventCopy event{};
+        if (readLevelEvent(slot, n, event))
+            accumulate(event);
+    }
+    return signal;
+}
+
+void SharedAudioBus::armCursor(int slot) noexcept
+{
+    if (header == nullptr || slot < 0 || slot >= numSlots)
+        return;
+    const auto w = loadRelaxed(slotAt(slot).writeCount);
+    cursors[(size_t) slot] = {w, w, 0};
+}
+
+void SharedAudioBus::armAllCursors() noexcept
+{
+    for (int i = 0; i < numSlots; ++i)
+        armCursor(i);
+}
+
+void SharedAudioBus::prepareReader(std::int32_t lookahead) noexcept
+{
+    armAllCursors();
+    maxBlockSize = 0;
+    lookaheadSamples = lookahead;
+}
+
+void SharedAudioBus::readBusLevels(float* out, int channels, const SlotMask& mask,
+                                   std::int64_t position, int blockSize) noexcept
+{
+    const int k = std::min(channels, 2);
+    for (int c = 0; c < k; ++c)
+        out[c] = 0.0f;
+
+    if (header == nullptr)
+        return;
+
+    maxBlockSize = std::max(maxBlockSize, blockSize);
+    const std::int64_t tolerance = (std::int64_t) std::max(maxBlockSize, 0) * 3 / 2;
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        if (!mask[(size_t) i])
+            continue;
+        float peaks[2];
+        if (readBusSlot(slotAt(i), position, tolerance, lookaheadSamples, peaks,
+                        cursors[(size_t) i]))
+            for (int c = 0; c < k; ++c)
+                takeLarger(out[c], peaks[c]);
+    }
+}
+
+} // namespace tarnwick

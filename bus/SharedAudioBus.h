@@ -1,0 +1,103 @@
+#pragma once
+
+#include "bus/BusLayout.h"
+#include "bus/SharedMemoryBlock.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tarnwick
+{
+
+/** An instance's reading position in one slot ring. */
+struct SlotCursor
+{
+    std::uint64_t floorCount = 0; // events numbered below are never read
+    std::uint64_t lastCount = 0;  // writeCount at the previous read without a timeline
+    std::int32_t repeatCount = 0; // such reads in a row that found writeCount unchanged
+};
+
+using SlotMask = std::array<bool, numSlots>;
+
+/**
+    The level bus every processor maps: Sends write one level event per block
+    into the four slots of their bus, Receivers read the four slots of their
+    receive channel. Every operation does nothing while the bus is not mapped.
+*/
+class SharedAudioBus
+{
+public:
+    static constexpr const char* defaultSuffix = "SharedAudioBus_v7";
+
+    /** Maps the named bus and takes part in its one-time initialisation. The
+        suffix only varies in tests, which need buses of their own. */
+    explicit SharedAudioBus(const juce::String& suffix = defaultSuffix);
+    ~SharedAudioBus() = default;
+
+    SharedAudioBus(const SharedAudioBus&) = delete;
+    SharedAudioBus& operator=(const SharedAudioBus&) = delete;
+
+    bool isMapped() const noexcept { return header != nullptr; }
+
+    /** Whether this instance won the race to prepare the segment. */
+    bool preparedSegment() const noexcept { return prepared; }
+
+    /** The mapped segment; null when the bus is not mapped. */
+    BusSegment* segment() const noexcept { return header; }
+
+    /** Start of the instance registry; null when the bus is not mapped. */
+    InstanceEntry* registryEntries() const noexcept;
+
+    // Writing (Send audio thread) ------------------------------------------
+    void publishLevelEvent(int slot, std::int64_t timelineSample, std::int32_t numSamples,
+                           float peak0, float peak1) noexcept;
+    void announceSampleRate(double rate) noexcept;
+    /** Slot 0's announced rate; NaN when the bus is not mapped. */
+    double announcedSampleRate() const noexcept;
+
+    // Reading (Receiver audio thread) ---------------------------------------
+    void armCursor(int slot) noexcept;
+    void armAllCursors() noexcept;
+    /** What every prepareToPlay does: re-arms all cursors, forgets the block
+        sizes seen and takes the reader's new lookahead. */
+    void prepareReader(std::int32_t lookaheadSamples) noexcept;
+    void readBusLevels(float* out, int channels, const SlotMask& mask, std::int64_t position,
+                       int blockSize) noexcept;
+
+    const SlotCursor& cursor(int slot) const noexcept { return cursors[(size_t) slot]; }
+
+private:
+    void attach();
+    BusSlot& slotAt(int slot) const noexcept;
+
+    SharedMemoryBlock block;
+    BusSegment* header = nullptr;
+    bool prepared = false;
+    std::array<SlotCursor, numSlots> cursors{};
+    std::int32_t maxBlockSize = 0;
+    std::int32_t lookaheadSamples = 0;
+};
+
+/** One slot's contribution for a block: the peaks of the events that match
+    the reader's position, or of the newest event when there is no timeline.
+    Returns false, with out zeroed, when the slot gives no signal. */
+/** A copy of one complete level event. */
+struct LevelEventCopy
+{
+    std::int64_t timelineSample = noTimeline;
+    std::int32_t numSamples = 0;
+    float peak[2] = {0.0f, 0.0f};
+};
+
+/** Copies event number n out of its record; false unless the record held that
+    complete event before and after the copy (never a torn or reused record). */
+bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept;
+
+bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
+                 std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept;
+
+/** The slots a Send on bus b writes and a Receiver on channel r reads. */
+SlotMask sendSlotsFor(int busChoice) noexcept;
+SlotMask receiverSlotsFor(int receiveChoice) noexcept;
+
+} // namespace tarnwick

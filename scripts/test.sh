@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every test: the main build's suite (unit, multi-process, plug-ins loaded
+# as VST3 bundles, Steinberg's validator), then the level bus again under
+# ThreadSanitizer and under AddressSanitizer with UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+cmake --build build
+(cd build && ctest --output-on-failure -j "$jobs")
+
+for sanitizer in thread address,undefined; do
+  dir="build-${sanitizer%%,*}"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_PREFIX_PATH=/opt/juce-8.0.6 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARNWICK_BUS_ONLY=ON "-DTARNWICK_SANITIZE=$sanitizer" >/dev/null
+  cmake --build "$dir"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+done

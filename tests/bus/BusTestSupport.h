@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tarnwick::test
+{
+
+/** A shared-memory suffix no other test or process uses. */
+std::string uniqueSuffix(const std::string& tag);
+
+/** A child process running the bus peer program with the given arguments;
+    its standard output is collected by wait(). */
+class PeerProcess
+{
+public:
+    explicit PeerProcess(const std::vector<std::string>& args);
+    ~PeerProcess();
+
+    /** Reads the first line the peer prints (blocks until it does). */
+    std::string readLine();
+    /** Waits for exit; returns the exit status (-signal when killed). */
+    int wait();
+    std::string output() const { return collected; }
+    void kill(int signal);
+    pid_t pid() const { return child; }
+
+private:
+    pid_t child = -1;
+    int outFd = -1;
+    std::string collected;
+    std::string pending;
+};
+
+/** Every value of `key=<integer>` in a peer's output, in order. */
+std::vector<long long> fieldValues(const std::string& text, const std::string& key);
+
+/** The first value of `key=<integer>`, or -1 when there is none. */
+long long fieldValue(const std::string& text, const std::string& key);
+
+/** Milliseconds on CLOCK_REALTIME, shared by all processes: peers spin until
+    a common start time so that they really act at the same moment. */
+long long realtimeMs();
+
+} // namespace tarnwick::test

@@ -1,0 +1,187 @@
+#include "BusTestSupport.h"
+#include "bus/SharedAudioBus.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+
+namespace
+{
+// A Receiver on channel 0 reads slots 0, 4, 8 and 12; these tests write slot 0.
+class ReaderTest : public ::testing::Test
+{
+protected:
+    SharedAudioBus bus{test::uniqueSuffix("reader")};
+    BusSlot& slot = bus.segment()->slots[0];
+    SlotCursor cursor;
+    float out[2] = {-1.0f, -1.0f};
+
+    void publish(std::int64_t t, float p0, float p1 = 0.0f)
+    {
+        bus.publishLevelEvent(0, t, 512, p0, p1);
+    }
+
+    bool read(std::int64_t position, std::int64_t tolerance = 0, std::int64_t lookahead = 0)
+    {
+        return readBusSlot(slot, position, tolerance, lookahead, out, cursor);
+    }
+
+    // What arming does for the bus's own cursors, for the fixture's cursor.
+    void rearm() { cursor = {slot.writeCount, slot.writeCount, 0}; }
+
+    float levelAt(std::int64_t position, int blockSize, int channels = 2)
+    {
+        float levels[2] = {-1.0f, -1.0f};
+        bus.readBusLevels(levels, channels, receiverSlotsFor(0), position, blockSize);
+        return std::max(levels[0], channels > 1 ? levels[1] : 0.0f);
+    }
+};
+} // namespace
+
+TEST_F(ReaderTest, EmptySlotGivesNoSignal)
+{
+    EXPECT_FALSE(read(0));
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.0f);
+}
+
+TEST_F(ReaderTest, EventsBeforeArmingAreNeverRead)
+{
+    for (int i = 0; i < 300; ++i)
+        publish(i, 1.0f);
+    bus.armAllCursors();
+    EXPECT_EQ(levelAt(noTimeline, 512), 0.0f);
+    EXPECT_EQ(levelAt(299, 512), 0.0f);
+    publish(300, 0.5f);
+    EXPECT_EQ(levelAt(300, 512), 0.5f);
+}
+
+TEST_F(ReaderTest, RecordBeingWrittenOrLappedIsSkipped)
+{
+    publish(100, 0.25f);
+    publish(101, 0.75f);
+    auto& newest = slot.events[1];
+
+    newest.sequence = 2 * 1 + 1; // event 1 is being written
+    EXPECT_TRUE(read(noTimeline));
+    EXPECT_EQ(out[0], 0.25f);
+
+    newest.sequence = 2 * (1 + 256) + 2; // a writer a lap ahead owns the record
+    EXPECT_TRUE(read(noTimeline));
+    EXPECT_EQ(out[0], 0.25f);
+}
+
+TEST_F(ReaderTest, WindowIncludesBothBoundsAndNothingOutside)
+{
+    const std::int64_t position = 10000, tolerance = 768, lookahead = 100;
+    const std::int64_t lo = position - lookahead - tolerance, hi = position + tolerance;
+    struct Case
+    {
+        std::int64_t t;
+        bool inside;
+    };
+    for (const auto& c : {Case{lo - 1, false}, Case{lo, true}, Case{hi, true}, Case{hi + 1, false}})
+    {
+        SCOPED_TRACE(c.t);
+        publish(c.t, 0.5f, 0.25f);
+        EXPECT_EQ(read(position, tolerance, lookahead), c.inside);
+        EXPECT_EQ(out[0], c.inside ? 0.5f : 0.0f);
+        EXPECT_EQ(out[1], c.inside ? 0.25f : 0.0f);
+        rearm();
+    }
+}
+
+TEST_F(ReaderTest, WindowTakesLargestPeakPerChannelAndIgnoresNaN)
+{
+    publish(1000, 0.2f, 0.9f);
+    publish(1100, 0.7f, 0.1f);
+    publish(1200, std::nanf(""), std::nanf(""));
+    publish(5000, 1.0f, 1.0f); // far outside
+    EXPECT_TRUE(read(1100, 200));
+    EXPECT_EQ(out[0], 0.7f);
+    EXPECT_EQ(out[1], 0.9f);
+}
+
+TEST_F(ReaderTest, NegativeLookaheadCountsAsZero)
+{
+    publish(900, 0.5f);
+    EXPECT_FALSE(read(1000, 50, -500));
+    EXPECT_TRUE(read(1000, 50, 100));
+}
+
+TEST_F(ReaderTest, ToleranceIsOneAndAHalfOfLargestBlockSincePrepare)
+{
+    bus.prepareReader(0);
+    publish(1000 - 768, 0.5f);
+    EXPECT_EQ(levelAt(1000, 512), 0.5f);
+
+    bus.prepareReader(0);
+    publish(1000 - 769, 0.5f);
+    EXPECT_EQ(levelAt(1000, 512), 0.0f) << "one sample beyond 768";
+    EXPECT_EQ(levelAt(1000, 1024), 0.5f) << "a 1024 block widens it to 1536";
+    EXPECT_EQ(levelAt(1000, 64), 0.5f) << "and it stays wide until the next prepare";
+
+    bus.prepareReader(0);
+    publish(1000 - 769, 0.5f);
+    EXPECT_EQ(levelAt(1000, 512), 0.0f);
+}
+
+TEST_F(ReaderTest, PrepareTakesTheReadersLookahead)
+{
+    bus.prepareReader(4800);
+    publish(10000 - 4800 - 96, 0.5f);
+    EXPECT_EQ(levelAt(10000, 64), 0.5f);
+}
+
+TEST_F(ReaderTest, WithoutTimelineNewestEventHoldsForEightStillReadsThenStops)
+{
+    bus.publishLevelEvent(0, noTimeline, 512, 0.3f, 0.0f);
+    bus.publishLevelEvent(0, noTimeline, 512, 0.6f, 0.0f);
+    for (int reading = 0; reading <= 8; ++reading)
+    {
+        SCOPED_TRACE(reading);
+        EXPECT_TRUE(read(noTimeline));
+        EXPECT_EQ(out[0], 0.6f);
+    }
+    EXPECT_FALSE(read(noTimeline)) << "ninth unchanged reading in a row";
+    EXPECT_FALSE(read(noTimeline));
+
+    bus.publishLevelEvent(0, noTimeline, 512, 0.1f, 0.0f);
+    EXPECT_TRUE(read(noTimeline));
+    EXPECT_EQ(out[0], 0.1f);
+}
+
+TEST_F(ReaderTest, EitherSideWithoutTimelineTakesNewestEvent)
+{
+    publish(123456, 0.4f);
+    EXPECT_TRUE(read(noTimeline)) << "reader has no position";
+    bus.publishLevelEvent(0, noTimeline, 512, 0.8f, 0.0f);
+    EXPECT_TRUE(read(0)) << "writer had no position";
+    EXPECT_EQ(out[0], 0.8f);
+}
+
+TEST_F(ReaderTest, PositionsAreComparedAsRawSampleCounts)
+{
+    // A Send at 96 kHz and a Receiver at 48 kHz: no conversion happens.
+    bus.announceSampleRate(96000.0);
+    publish(96000, 0.5f);
+    EXPECT_EQ(levelAt(48000, 512), 0.0f);
+    EXPECT_EQ(levelAt(96000, 512), 0.5f);
+}
+
+TEST_F(ReaderTest, MonoReaderUsesOnlyFirstPeak)
+{
+    publish(0, 0.2f, 0.9f);
+    float levels[2] = {-1.0f, -7.0f};
+    bus.readBusLevels(levels, 1, receiverSlotsFor(0), 0, 512);
+    EXPECT_EQ(levels[0], 0.2f);
+    EXPECT_EQ(levels[1], -7.0f) << "only the reader's own channels are written";
+}
+
+TEST_F(ReaderTest, ReceiverSeesOnlyTheSlotsOfItsChannel)
+{
+    bus.publishLevelEvent(1, 0, 512, 0.9f, 0.0f);  // channel 1's slot of bus 0
+    bus.publishLevelEvent(12, 0, 512, 0.4f, 0.0f); // channel 0's slot of bus 3
+    EXPECT_EQ(levelAt(0, 512), 0.4f);
+}

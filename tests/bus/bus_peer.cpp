@@ -1,0 +1,177 @@
+// A second process for the bus tests: each command acts on a named bus as a
+// plug-in instance in another host process would, and prints what it saw.
+#include "bus/BusRegistration.h"
+#include "bus/SharedAtomics.h"
+#include "bus/SharedAudioBus.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tarnwick;
+
+namespace
+{
+long long realtimeMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (long long) ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+void waitUntil(long long startMs)
+{
+    while (realtimeMs() < startMs)
+        std::this_thread::yield();
+}
+
+void sleepMs(long long ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Every field of a written event is derived from its timeline position, so a
+// copy mixing two events cannot pass eventIsConsistent.
+struct Checked
+{
+    static std::int32_t numSamples(std::int64_t t) { return (std::int32_t)(t % 1000003); }
+    static float peak0(std::int64_t t) { return (float) (t & 0xfff); }
+    static float peak1(std::int64_t t) { return 2.0f * peak0(t) + 1.0f; }
+};
+
+bool eventIsConsistent(const LevelEventCopy& e)
+{
+    return e.numSamples == Checked::numSamples(e.timelineSample) &&
+           e.peak[0] == Checked::peak0(e.timelineSample) &&
+           e.peak[1] == Checked::peak1(e.timelineSample);
+}
+
+int hold(const std::string& suffix, int size, long long ms, int marker)
+{
+    SharedMemoryBlock block;
+    block.openOrCreate(suffix, size);
+    auto* word = reinterpret_cast<std::int32_t*>(block.view());
+    const int before = word != nullptr ? loadRelaxed(*word) : -1;
+    if (word != nullptr && marker != 0)
+        storeRelaxed(*word, marker);
+    std::printf("ready mapped=%d size=%d first=%d\n", word != nullptr, block.sizeBytes(), before);
+    std::fflush(stdout);
+    sleepMs(ms);
+    return 0;
+}
+
+int attach(const std::string& suffix, long long startMs, long long holdMs)
+{
+    waitUntil(startMs);
+    SharedAudioBus bus(suffix);
+    const bool ready = bus.isMapped() && loadRelaxed(bus.segment()->header.initState) == 2;
+    std::printf("prepared=%d ready=%d\n", bus.preparedSegment(), ready);
+    std::fflush(stdout);
+    sleepMs(holdMs);
+    return 0;
+}
+
+int claim(const std::string& suffix, long long startMs, int count, long long holdMs)
+{
+    SharedAudioBus bus(suffix);
+    std::vector<std::unique_ptr<BusRegistration>> registrations;
+    waitUntil(startMs);
+    for (int i = 0; i < count; ++i)
+    {
+        registrations.push_back(std::make_unique<BusRegistration>());
+        registrations.back()->claimAsSend(bus.registryEntries());
+    }
+    for (auto& r : registrations)
+        std::printf("index=%d id=%llu\n", r->index(), (unsigned long long) r->id());
+    std::fflush(stdout);
+    sleepMs(holdMs);
+    return 0;
+}
+
+// Writes one event per `periodUs`. Sends write once per audio block; the ring
+// format relies on no writer stalling inside a write while others write 256
+// further events into its slot, so writers here keep an audio-like pace
+// rather than lapping the ring in microseconds.
+int write(const std::string& suffix, int slot, int seed, long long startMs, long long durationMs,
+          long long periodUs)
+{
+    SharedAudioBus bus(suffix);
+    waitUntil(startMs);
+    long long written = 0;
+    for (std::int64_t k = 0; realtimeMs() < startMs + durationMs; ++k, ++written)
+    {
+        const std::int64_t t = ((std::int64_t) seed << 40) + k;
+        bus.publishLevelEvent(slot, t, Checked::numSamples(t), Checked::peak0(t),
+                              Checked::peak1(t));
+        if (periodUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(periodUs));
+    }
+    std::printf("written=%lld\n", written);
+    return 0;
+}
+
+int read(const std::string& suffix, int slot, long long startMs, long long durationMs)
+{
+    SharedAudioBus bus(suffix);
+    waitUntil(startMs);
+    const auto& ring = bus.segment()->slots[slot];
+    long long accepted = 0, inconsistent = 0, levelReads = 0;
+    SlotMask mask{};
+    mask[(size_t) slot] = true;
+
+    while (realtimeMs() < startMs + durationMs)
+    {
+        const auto d = loadRelaxed(ring.writeCount);
+        for (std::uint64_t n = d > eventsPerSlot ? d - eventsPerSlot : 0; n < d; ++n)
+        {
+            LevelEventCopy copy;
+            if (readLevelEvent(ring, n, copy))
+            {
+                ++accepted;
+                inconsistent += eventIsConsistent(copy) ? 0 : 1;
+            }
+        }
+        // The block-level read without a timeline hands out one event's peaks.
+        float levels[2];
+        bus.readBusLevels(levels, 2, mask, noTimeline, 512);
+        if (levels[0] != 0.0f || levels[1] != 0.0f)
+        {
+            ++levelReads;
+            inconsistent += levels[1] == 2.0f * levels[0] + 1.0f ? 0 : 1;
+        }
+    }
+    std::printf("accepted=%lld levels=%lld inconsistent=%lld\n", accepted, levelReads,
+                inconsistent);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    auto num = [&](size_t i) { return std::stoll(a.at(i)); };
+    try
+    {
+        const auto& command = a.at(0);
+        if (command == "hold")
+            return hold(a.at(1), (int) num(2), num(3), (int) num(4));
+        if (command == "attach")
+            return attach(a.at(1), num(2), num(3));
+        if (command == "claim")
+            return claim(a.at(1), num(2), (int) num(3), num(4));
+        if (command == "write")
+            return write(a.at(1), (int) num(2), (int) num(3), num(4), num(5), num(6));
+        if (command == "read")
+            return read(a.at(1), (int) num(2), num(3), num(4));
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "bus_peer: %s\n", e.what());
+    }
+    std::fprintf(stderr, "usage: bus_peer hold|attach|claim|write|read ...\n");
+    return 2;
+}
