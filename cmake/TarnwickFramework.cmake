@@ -72,3 +72,38 @@ function(tarnwick_target name)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# tarnwick_add_vst3(<target> PRODUCT_NAME <bundle name> PLUGIN_NAME <name> PLUGIN_CODE <code>)
+# One VST3 module of the suite, on the shared framework libraries. Every module
+# exports only its VST3 entry points: the suite's modules reuse class names
+# with different layouts and a host loads them into one process.
+function(tarnwick_add_vst3 target)
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${ARG_PRODUCT_NAME}"
+        PLUGIN_NAME "${ARG_PLUGIN_NAME}"
+        COMPANY_NAME "Tarnwick DSP"
+        BUNDLE_ID "com.tarnwick.${target}"
+        VERSION ${PROJECT_VERSION}
+        PLUGIN_MANUFACTURER_CODE Tkmf
+        PLUGIN_CODE ${ARG_PLUGIN_CODE}
+        FORMATS VST3
+        VST3_CATEGORIES Fx Tools
+        VST3_CAN_REPLACE_VST2 FALSE
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        COPY_PLUGIN_AFTER_BUILD FALSE)
+    target_link_libraries(${target} PRIVATE tarnwick_juce)
+    tarnwick_target(${target})
+    set_target_properties(${target}_VST3 PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    # The _VST3 target compiles only the framework's plug-in wrapper.
+    target_compile_options(${target}_VST3 PRIVATE -w)
+    target_link_options(${target}_VST3 PRIVATE
+        -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map)
+    set_property(TARGET ${target}_VST3 APPEND PROPERTY
+        LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map)
+endfunction()

@@ -4,6 +4,7 @@
 #include "bus/SharedAtomics.h"
 #include "bus/SharedAudioBus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -148,6 +149,47 @@ int read(const std::string& suffix, int slot, long long startMs, long long durat
                 inconsistent);
     return 0;
 }
+// Prints the newest `count` complete events of a slot, oldest first.
+int dump(const std::string& suffix, int slot, int count)
+{
+    SharedAudioBus bus(suffix);
+    if (! bus.isMapped())
+        return 1;
+    const auto& ring = bus.segment()->slots[slot];
+    const auto d = loadRelaxed(ring.writeCount);
+    std::printf("writeCount=%llu rate=%g\n", (unsigned long long) d, loadRelaxed(ring.sampleRate));
+    for (auto n = d > (std::uint64_t) count ? d - count : 0; n < d; ++n)
+    {
+        LevelEventCopy e;
+        if (readLevelEvent(ring, n, e))
+            std::printf("event=%llu timeline=%lld samples=%d peak0=%.9g peak1=%.9g\n",
+                        (unsigned long long) n, (long long) e.timelineSample, e.numSamples,
+                        e.peak[0], e.peak[1]);
+    }
+    return 0;
+}
+
+// Acts as a Receiver that runs audio: claims an entry with a lookahead, beats
+// its audio heartbeat every 10 ms for `activeMs`, then stays registered,
+// silent, until `holdMs` have passed.
+int receiver(const std::string& suffix, int lookaheadMs, long long activeMs, long long holdMs)
+{
+    SharedAudioBus bus(suffix);
+    BusRegistration registration;
+    registration.claimAsReceiver(bus.registryEntries(), lookaheadMs);
+    std::printf("index=%d\n", registration.index());
+    std::fflush(stdout);
+    const auto start = realtimeMs();
+    while (realtimeMs() < start + activeMs)
+    {
+        registration.audioHeartbeat();
+        sleepMs(10);
+    }
+    std::printf("idle=1\n");
+    std::fflush(stdout);
+    sleepMs(std::max(0LL, holdMs - activeMs));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,6 +207,10 @@ int main(int argc, char** argv)
             return claim(a.at(1), num(2), (int) num(3), num(4));
         if (command == "write")
             return write(a.at(1), (int) num(2), (int) num(3), num(4), num(5), num(6));
+        if (command == "dump")
+            return dump(a.at(1), (int) num(2), (int) num(3));
+        if (command == "receiver")
+            return receiver(a.at(1), (int) num(2), num(3), num(4));
         if (command == "read")
             return read(a.at(1), (int) num(2), num(3), num(4));
     }
@@ -172,6 +218,6 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "bus_peer: %s\n", e.what());
     }
-    std::fprintf(stderr, "usage: bus_peer hold|attach|claim|write|read ...\n");
+    std::fprintf(stderr, "usage: bus_peer hold|attach|claim|write|read|dump|receiver ...\n");
     return 2;
 }

@@ -1,0 +1,91 @@
+#include "send/dsp/SendDsp.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+using namespace tarnwick;
+
+constexpr double sampleRate = 48000.0;
+constexpr int numChannels = 2;
+constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> makeSource()
+{
+    juce::AudioBuffer<float> source(numChannels, blockSize);
+    juce::Random random(42);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    return source;
+}
+
+SendDspSettings activeSettings()
+{
+    SendDspSettings s;
+    s.compEnabled = s.eqEnabled = true;
+    s.compressor = {60.0f, 3.0f, false};
+    s.equaliser = {80.0f, 4.0f, 2500.0f, -6.0f, 1.2f, 9000.0f, 3.0f};
+    return s;
+}
+
+// Each iteration restores the input first so the stages always see the same audio; the copy
+// of 1024 floats is part of the measured time.
+template <typename Process> void runBlocks(benchmark::State& state, Process&& process)
+{
+    const auto source = makeSource();
+    juce::AudioBuffer<float> block(numChannels, blockSize);
+    for (auto _ : state)
+    {
+        block.makeCopyOf(source, true);
+        process(block);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void BM_TriggerCompressorStereo512(benchmark::State& state)
+{
+    TriggerCompressor compressor;
+    compressor.prepare(sampleRate);
+    const auto settings = activeSettings();
+    runBlocks(state, [&](auto& block) { compressor.process(block, settings.compressor); });
+}
+BENCHMARK(BM_TriggerCompressorStereo512);
+
+void BM_TriggerEqualiserStereo512(benchmark::State& state)
+{
+    TriggerEqualiser equaliser;
+    equaliser.prepare(sampleRate, numChannels);
+    const auto settings = activeSettings();
+    runBlocks(state, [&](auto& block) { equaliser.process(block, settings.equaliser); });
+}
+BENCHMARK(BM_TriggerEqualiserStereo512);
+
+// The per-block redesign of the three bands on its own.
+void BM_TriggerEqualiserRedesign(benchmark::State& state)
+{
+    TriggerEqualiser equaliser;
+    equaliser.prepare(sampleRate, numChannels);
+    const auto settings = activeSettings();
+    for (auto _ : state)
+    {
+        equaliser.updateBands(settings.equaliser);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TriggerEqualiserRedesign);
+
+void BM_ApplySendDspBothStereo512(benchmark::State& state)
+{
+    TriggerCompressor compressor;
+    TriggerEqualiser equaliser;
+    compressor.prepare(sampleRate);
+    equaliser.prepare(sampleRate, numChannels);
+    const auto settings = activeSettings();
+    runBlocks(state, [&](auto& block) { applySendDsp(block, compressor, equaliser, settings); });
+}
+BENCHMARK(BM_ApplySendDspBothStereo512);
+
+} // namespace

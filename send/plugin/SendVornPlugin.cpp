@@ -1,0 +1,6 @@
+#include "send/processor/TarnwickSendAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new tarnwick::vorn::TarnwickSendAudioProcessor();
+}

@@ -1,0 +1,219 @@
+#include "send/processor/SendProcessorBase.h"
+
+#include "bus/HostTimeline.h"
+#include "send/processor/LookaheadAdoption.h"
+#include "send/processor/PluginState.h"
+
+#include <cmath>
+
+namespace tarnwick
+{
+namespace
+{
+constexpr int maxLookaheadMs = BusRegistration::maxLookaheadMs;
+
+int lookaheadSamplesFor(int ms, double sampleRate)
+{
+    return (int) std::llrint(std::clamp(ms, 0, maxLookaheadMs) * 0.001 * sampleRate);
+}
+
+} // namespace
+
+std::unique_ptr<juce::AudioParameterFloat> makeGateParameter()
+{
+    return std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID{sendIds::gate, 1}, "Gate", juce::NormalisableRange<float>(-60.0f, 0.0f, 1.0f, 1.2f),
+        -60.0f);
+}
+
+std::unique_ptr<juce::AudioParameterChoice> makeBusParameter(const juce::String& itemPrefix)
+{
+    juce::StringArray items;
+    for (int i = 1; i <= BusAssignmentManager::numChoices; ++i)
+        items.add(itemPrefix + juce::String(i));
+    return std::make_unique<juce::AudioParameterChoice>(juce::ParameterID{sendIds::bus, 1}, "Send ",
+                                                        items, 0);
+}
+
+SendProcessorBase::SendProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, "Parameters", std::move(layout)),
+      busAssignment(BusAssignmentManager::sendCounterSuffix)
+{
+    busParameter = dynamic_cast<juce::AudioParameterChoice*>(parameters.getParameter(sendIds::bus));
+    gateParameter = dynamic_cast<juce::AudioParameterFloat*>(parameters.getParameter(sendIds::gate));
+    jassert(busParameter != nullptr && gateParameter != nullptr);
+
+    // Before listening, so the default does not come back as a user's choice.
+    busAssignment.takeDefaultChoice(*busParameter);
+    parameters.addParameterListener(sendIds::bus, this);
+
+    lookaheadMs.store(0);
+    setLatencySamples(0);
+    registration.claimAsSend(levelBus.registryEntries());
+    startTimer(timerIntervalMs);
+}
+
+SendProcessorBase::~SendProcessorBase()
+{
+    stopTimer();
+    registration.release();
+    parameters.removeParameterListener(sendIds::bus, this);
+}
+
+bool SendProcessorBase::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) &&
+           layouts.getMainInputChannelSet() == out;
+}
+
+void SendProcessorBase::parameterChanged(const juce::String& parameterID, float)
+{
+    if (parameterID == sendIds::bus)
+        busAssignment.noteChoice(*busParameter);
+}
+
+void SendProcessorBase::prepareToPlay(double sampleRate, int)
+{
+    levelBus.announceSampleRate(sampleRate);
+    levelBus.prepareReader(0);
+
+    const int latency = lookaheadSamplesFor(lookaheadMs.load(), sampleRate);
+    delayLine.prepare(latency < 1 ? 0 : latency);
+    if (latency != getLatencySamples())
+        setLatencySamples(latency);
+
+    meter.prepare(sampleRate);
+    prepareProcessing(sampleRate);
+}
+
+void SendProcessorBase::beginBlock(juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto tick = juce::Time::getMillisecondCounter();
+    lastAudioTick.store(tick != 0 ? tick : 1, std::memory_order_relaxed);
+    registration.audioHeartbeat();
+
+    for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
+        buffer.clear(c, 0, buffer.getNumSamples());
+}
+
+void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer, bool sendBypassed) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int inputs = getTotalNumInputChannels();
+
+    if (! levelBus.isMapped())
+    {
+        delayLine.process(buffer, inputs);
+        return;
+    }
+
+    const double rate = getSampleRate();
+    if (! (levelBus.announcedSampleRate() == rate))
+        levelBus.announceSampleRate(rate);
+
+    const int k = std::min(buffer.getNumChannels(), 2);
+    float peak[2] = {0.0f, 0.0f};
+    float blockPeak = 0.0f;
+    for (int c = 0; c < k; ++c)
+    {
+        peak[c] = buffer.getMagnitude(c, 0, n);
+        blockPeak = std::max(blockPeak, peak[c]);
+    }
+
+    const float gate = juce::Decibels::decibelsToGain(gateParameter->get(), -60.0f);
+    const bool open = ! sendBypassed && blockPeak > gate;
+    const auto position = hostTimelineSample(getPlayHead(), rate);
+
+    const int bus = busParameter->getIndex();
+    for (int slot = 4 * bus; slot < 4 * bus + 4 && slot < numSlots; ++slot)
+        levelBus.publishLevelEvent(slot, position, n, open ? peak[0] : 0.0f, open ? peak[1] : 0.0f);
+
+    delayLine.process(buffer, inputs);
+
+    float delayedPeak = 0.0f;
+    for (int c = 0; c < k; ++c)
+        delayedPeak = std::max(delayedPeak, buffer.getMagnitude(c, 0, n));
+    meter.update(delayedPeak, n);
+}
+
+void SendProcessorBase::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    beginBlock(buffer);
+    // A bypassed Send keeps the latency it reports, so its audio stays aligned.
+    delayLine.process(buffer, getTotalNumInputChannels());
+    meter.showBypassed();
+    showBypassed();
+}
+
+bool SendProcessorBase::audioRanRecently() const noexcept
+{
+    const auto last = lastAudioTick.load(std::memory_order_relaxed);
+    return last != 0 && juce::Time::getMillisecondCounter() - last < audioIdleMs;
+}
+
+void SendProcessorBase::timerCallback()
+{
+    registration.messageHeartbeat();
+    // The delay line can only change length at prepareToPlay, so the
+    // lookahead is adopted only while the host is not playing.
+    if (audioRanRecently())
+        return;
+
+    const auto* entry = registration.ownEntry();
+    if (entry == nullptr)
+        return;
+    const auto own = readInstanceEntry(*entry);
+    if (own.activeSinceMs == 0)
+        return; // never ran audio since the claim: not part of any session
+
+    const auto want = largestCohortLookaheadMs(registration.registry(), registration.index(),
+                                               own.activeSinceMs, own.lastProcessMs);
+    if (want != lookaheadMs.load())
+        setLookaheadMs(want);
+}
+
+void SendProcessorBase::publishLookaheadToState(int ms)
+{
+    parameters.state.setProperty(sendIds::lookaheadProperty, ms, nullptr);
+}
+
+void SendProcessorBase::setLookaheadMs(int ms)
+{
+    const int v = std::clamp(ms, 0, maxLookaheadMs);
+    lookaheadMs.store(v);
+    registration.publishLookahead(v);
+    publishLookaheadToState(v);
+
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
+    const int latency = lookaheadSamplesFor(v, rate);
+    if (latency != getLatencySamples())
+        setLatencySamples(latency);
+}
+
+void SendProcessorBase::getStateInformation(juce::MemoryBlock& destination)
+{
+    publishLookaheadToState(lookaheadMs.load());
+    writePluginState(parameters, destination);
+}
+
+void SendProcessorBase::setStateInformation(const void* data, int sizeInBytes)
+{
+    readPluginState(parameters, data, sizeInBytes);
+
+    const int v = parameters.state.getProperty(sendIds::lookaheadProperty, 0);
+    if (audioRanRecently())
+    {
+        // Latency and delay must change together, at the next prepareToPlay.
+        const int clamped = std::clamp(v, 0, maxLookaheadMs);
+        lookaheadMs.store(clamped);
+        registration.publishLookahead(clamped);
+    }
+    else
+        setLookaheadMs(v);
+}
+
+} // namespace tarnwick

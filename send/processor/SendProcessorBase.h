@@ -1,0 +1,112 @@
+#pragma once
+
+#include "bus/BusAssignmentManager.h"
+#include "bus/BusRegistration.h"
+#include "bus/LookaheadDelayLine.h"
+#include "bus/SharedAudioBus.h"
+#include "send/processor/PeakHoldMeter.h"
+
+#include <atomic>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tarnwick
+{
+
+/**
+    What both Send editions are: a processor that publishes its gated block
+    peaks into the four slots of its bus, delays its audio by the lookahead it
+    adopts from the Receivers around it, reports that as latency, and keeps an
+    input meter. The editions add their own parameters and processing around
+    publishAndDelay().
+*/
+class SendProcessorBase : public juce::AudioProcessor,
+                          public juce::AudioProcessorValueTreeState::Listener,
+                          private juce::Timer
+{
+public:
+    ~SendProcessorBase() override;
+
+    static constexpr int timerIntervalMs = 250;
+    static constexpr juce::uint32 audioIdleMs = 250;
+
+    // Fixed answers to the host --------------------------------------------
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    // Hosts and validators expect every program to have a name.
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+
+    /** Adopts a lookahead: stored, published in the registry, kept in the
+        state, and reported as latency at once (the delay follows at the next
+        prepareToPlay). */
+    void setLookaheadMs(int ms);
+
+    // Read by the editor and by tests ---------------------------------------
+    juce::AudioProcessorValueTreeState parameters;
+    float getInputLevel() const noexcept { return meter.getLevel(); }
+    int getLookaheadMs() const noexcept { return lookaheadMs.load(); }
+    const SharedAudioBus& getLevelBus() const noexcept { return levelBus; }
+    const BusRegistration& getRegistration() const noexcept { return registration; }
+
+protected:
+    explicit SendProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    /** Notes the callback time, beats the registry heartbeat and clears the
+        outputs that have no input. First thing of every audio block. */
+    void beginBlock(juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Publishes the block's gated peaks (zeros while `sendBypassed`), delays
+        the audio by the lookahead and updates the input meter. */
+    void publishAndDelay(juce::AudioBuffer<float>& buffer, bool sendBypassed) noexcept;
+
+    /** Hooks for the edition's own state; both run inside prepareToPlay. */
+    virtual void prepareProcessing(double sampleRate) { juce::ignoreUnused(sampleRate); }
+    virtual void showBypassed() noexcept {}
+
+    std::int32_t getDelaySamples() const noexcept { return delayLine.getDelaySamples(); }
+
+private:
+    void timerCallback() override;
+    bool audioRanRecently() const noexcept;
+    void publishLookaheadToState(int ms);
+
+    SharedAudioBus levelBus;
+    BusAssignmentManager busAssignment;
+    juce::AudioParameterChoice* busParameter = nullptr;
+    juce::AudioParameterFloat* gateParameter = nullptr;
+    PeakHoldMeter meter;
+    LookaheadDelayLine delayLine;
+    std::atomic<int> lookaheadMs{0};
+    BusRegistration registration;
+    std::atomic<juce::uint32> lastAudioTick{0};
+};
+
+namespace sendIds
+{
+inline constexpr const char* bus = "bus";
+inline constexpr const char* gate = "gate";
+inline constexpr const char* lookaheadProperty = "lookaheadMs";
+} // namespace sendIds
+
+/** The "gate" parameter both editions share. */
+std::unique_ptr<juce::AudioParameterFloat> makeGateParameter();
+
+/** The four-item "bus" choice; the editions differ only in the item prefix. */
+std::unique_ptr<juce::AudioParameterChoice> makeBusParameter(const juce::String& itemPrefix);
+
+} // namespace tarnwick

@@ -1,0 +1,121 @@
+#include "send/processor/TarnwickSendAudioProcessor.h"
+
+namespace tarnwick::vorn
+{
+namespace
+{
+using juce::AudioParameterBool;
+using juce::AudioParameterFloat;
+using juce::NormalisableRange;
+using juce::ParameterID;
+
+template <typename Parameter>
+Parameter* lookUp(juce::AudioProcessorValueTreeState& parameters, const char* id)
+{
+    auto* p = dynamic_cast<Parameter*>(parameters.getParameter(id));
+    jassert(p != nullptr);
+    return p;
+}
+
+bool isOn(const AudioParameterBool* p) noexcept { return p->get(); }
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout TarnwickSendAudioProcessor::createParameterLayout()
+{
+    auto floatParam = [](const char* id, const char* name, NormalisableRange<float> range, float def) {
+        return std::make_unique<AudioParameterFloat>(ParameterID{id, 1}, name, range, def);
+    };
+    auto boolParam = [](const char* id, const char* name, bool def) {
+        return std::make_unique<AudioParameterBool>(ParameterID{id, 1}, name, def);
+    };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add(makeBusParameter("Send  "), makeGateParameter(),
+               boolParam("compEnabled", "Compressor", false),
+               boolParam("eqEnabled", "Equalizer", false),
+               boolParam("compressorFirst", "Compressor First", true),
+               boolParam("preProcess", "Pre-Process", false),
+               boolParam("sendBypass", "Send Bypass", false),
+               floatParam("compThreshold", "Threshold", {0.0f, 100.0f, 0.25f, 1.0f}, 40.0f),
+               floatParam("compMakeup", "Makeup Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+               boolParam("compLimit", "Limit", false),
+               floatParam("lowShelfFreq", "Low Shelf Freq", {20.0f, 500.0f, 0.1f, 0.4f}, 100.0f),
+               floatParam("lowShelfGain", "Low Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+               floatParam("peakFreq", "Peak Freq", {200.0f, 8000.0f, 1.0f, 0.3f}, 1000.0f),
+               floatParam("peakGain", "Peak Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+               floatParam("peakQ", "Peak Bandwidth", {0.1f, 10.0f, 0.01f, 0.5f}, 0.7f),
+               floatParam("highShelfFreq", "High Shelf Freq", {1000.0f, 20000.0f, 1.0f, 0.3f}, 8000.0f),
+               floatParam("highShelfGain", "High Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f));
+    return layout;
+}
+
+TarnwickSendAudioProcessor::TarnwickSendAudioProcessor() : SendProcessorBase(createParameterLayout())
+{
+    compEnabledParameter = lookUp<AudioParameterBool>(parameters, "compEnabled");
+    eqEnabledParameter = lookUp<AudioParameterBool>(parameters, "eqEnabled");
+    compressorFirstParameter = lookUp<AudioParameterBool>(parameters, "compressorFirst");
+    preProcessParameter = lookUp<AudioParameterBool>(parameters, "preProcess");
+    sendBypassParameter = lookUp<AudioParameterBool>(parameters, "sendBypass");
+    compThresholdParameter = lookUp<AudioParameterFloat>(parameters, "compThreshold");
+    compMakeupParameter = lookUp<AudioParameterFloat>(parameters, "compMakeup");
+    compLimitParameter = lookUp<AudioParameterBool>(parameters, "compLimit");
+    lowShelfFreqParameter = lookUp<AudioParameterFloat>(parameters, "lowShelfFreq");
+    lowShelfGainParameter = lookUp<AudioParameterFloat>(parameters, "lowShelfGain");
+    peakFreqParameter = lookUp<AudioParameterFloat>(parameters, "peakFreq");
+    peakGainParameter = lookUp<AudioParameterFloat>(parameters, "peakGain");
+    peakQParameter = lookUp<AudioParameterFloat>(parameters, "peakQ");
+    highShelfFreqParameter = lookUp<AudioParameterFloat>(parameters, "highShelfFreq");
+    highShelfGainParameter = lookUp<AudioParameterFloat>(parameters, "highShelfGain");
+}
+
+void TarnwickSendAudioProcessor::prepareProcessing(double sampleRate)
+{
+    gainReductionDelay.reset();
+    displayGainReductionDb.store(0.0f);
+    compressor.prepare(sampleRate);
+    equaliser.prepare(sampleRate, std::max(1, getTotalNumInputChannels()));
+}
+
+SendDspSettings TarnwickSendAudioProcessor::readDspSettings() const noexcept
+{
+    SendDspSettings s;
+    s.compEnabled = isOn(compEnabledParameter);
+    s.eqEnabled = isOn(eqEnabledParameter);
+    s.compressorFirst = isOn(compressorFirstParameter);
+    s.compressor = {compThresholdParameter->get(), compMakeupParameter->get(), isOn(compLimitParameter)};
+    s.equaliser = {lowShelfFreqParameter->get(), lowShelfGainParameter->get(),
+                   peakFreqParameter->get(),     peakGainParameter->get(),
+                   peakQParameter->get(),        highShelfFreqParameter->get(),
+                   highShelfGainParameter->get()};
+    return s;
+}
+
+void TarnwickSendAudioProcessor::applySendDsp(juce::AudioBuffer<float>& buffer,
+                                              const SendDspSettings& settings) noexcept
+{
+    tarnwick::applySendDsp(buffer, compressor, equaliser, settings);
+}
+
+void TarnwickSendAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    beginBlock(buffer);
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto settings = readDspSettings();
+    const bool pre = isOn(preProcessParameter);
+    if (pre)
+        applySendDsp(buffer, settings); // Receivers react to the processed audio
+
+    publishAndDelay(buffer, isOn(sendBypassParameter));
+
+    if (! pre)
+        applySendDsp(buffer, settings);
+
+    // Processed after the delay, the compressor's reduction already lines up
+    // with the output; processed before it, the display is delayed to match.
+    const float current = compressor.getGainReductionDb();
+    const float shown = gainReductionDelay.push(buffer.getNumSamples(), current, getDelaySamples());
+    displayGainReductionDb.store(pre ? shown : current);
+}
+
+} // namespace tarnwick::vorn

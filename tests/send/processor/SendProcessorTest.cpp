@@ -1,0 +1,139 @@
+// The VORN Send processor in-process, for what a host cannot show: the audio
+// thread's allocations and locks, and the processor's own decisions.
+#include "RealtimeGuard.h"
+#include "send/processor/TarnwickSendAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace tarnwick;
+using Processor = tarnwick::vorn::TarnwickSendAudioProcessor;
+
+namespace
+{
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::int64 position = 0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples(position);
+        return info;
+    }
+};
+
+void setParameter(Processor& p, const char* id, float plain)
+{
+    auto* parameter = p.parameters.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+}
+
+juce::AudioBuffer<float> noise(int channels, int samples)
+{
+    juce::AudioBuffer<float> b(channels, samples);
+    juce::Random random(42);
+    for (int c = 0; c < channels; ++c)
+        for (int s = 0; s < samples; ++s)
+            b.setSample(c, s, random.nextFloat() * 2.0f - 1.0f);
+    return b;
+}
+} // namespace
+
+TEST(RealtimeGuard, SeesAllocationsAndLocks)
+{
+    test::RealtimeGuard guard;
+    auto allocated = std::make_unique<int>(1);
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    EXPECT_EQ(guard.allocations(), 1);
+    EXPECT_EQ(guard.locks(), 1);
+}
+
+TEST(SendProcessor, AudioThreadNeitherAllocatesNorLocks)
+{
+    Processor processor;
+    FakePlayHead head;
+    processor.setPlayHead(&head);
+    processor.setLookaheadMs(20);
+    processor.prepareToPlay(48000.0, 512);
+
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+    // Every processing path: stages in both orders, before and after the delay.
+    const std::vector<std::vector<Setting>> configurations = {
+        {},
+        {{"compEnabled", 1}, {"eqEnabled", 1}, {"preProcess", 1}},
+        {{"compEnabled", 1}, {"eqEnabled", 1}, {"compressorFirst", 0}},
+        {{"sendBypass", 1}, {"gate", -12}, {"bus", 3}},
+    };
+    juce::MidiBuffer midi;
+    for (const auto& configuration : configurations)
+    {
+        for (const auto& s : configuration)
+            setParameter(processor, s.id, s.value);
+        auto buffer = noise(2, 512);
+        processor.processBlock(buffer, midi); // warm-up outside the guard
+
+        test::RealtimeGuard guard;
+        for (int block = 0; block < 50; ++block)
+        {
+            head.position += 512;
+            processor.processBlock(buffer, midi);
+            processor.processBlockBypassed(buffer, midi);
+        }
+        EXPECT_EQ(guard.allocations(), 0);
+        EXPECT_EQ(guard.locks(), 0);
+    }
+}
+
+TEST(SendProcessor, LayoutsAndFixedAnswers)
+{
+    Processor processor;
+    using Set = juce::AudioChannelSet;
+    auto layout = [](Set in, Set out) {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add(in);
+        l.outputBuses.add(out);
+        return l;
+    };
+    EXPECT_TRUE(processor.checkBusesLayoutSupported(layout(Set::stereo(), Set::stereo())));
+    EXPECT_TRUE(processor.checkBusesLayoutSupported(layout(Set::mono(), Set::mono())));
+    EXPECT_FALSE(processor.checkBusesLayoutSupported(layout(Set::mono(), Set::stereo())));
+    EXPECT_FALSE(processor.checkBusesLayoutSupported(layout(Set::quadraphonic(), Set::quadraphonic())));
+
+    EXPECT_EQ(processor.getName(), "SEND+TarnwickVORN");
+    EXPECT_EQ(processor.getNumPrograms(), 1);
+    EXPECT_TRUE(processor.getProgramName(0).isNotEmpty());
+    EXPECT_EQ(processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ(processor.getParameters().size(), 17);
+}
+
+TEST(SendProcessor, LookaheadBeforeFirstPrepareUses48kHz)
+{
+    Processor processor;
+    processor.setLookaheadMs(100);
+    EXPECT_EQ(processor.getLatencySamples(), 4800);
+    processor.setLookaheadMs(5000);
+    EXPECT_EQ(processor.getLookaheadMs(), 1000);
+    EXPECT_EQ(processor.getLatencySamples(), 48000);
+}
+
+TEST(SendProcessor, SuccessiveSendsTakeSuccessiveBusesAndOnlyBusChoicesMoveTheCounter)
+{
+    Processor first;
+    Processor second;
+    EXPECT_EQ((int) first.parameters.getRawParameterValue("bus")->load(), 0);
+    EXPECT_EQ((int) second.parameters.getRawParameterValue("bus")->load(), 1);
+
+    setParameter(second, "gate", -20.0f);
+    Processor third;
+    EXPECT_EQ((int) third.parameters.getRawParameterValue("bus")->load(), 2);
+
+    setParameter(third, "bus", 0.0f);
+    Processor fourth;
+    EXPECT_EQ((int) fourth.parameters.getRawParameterValue("bus")->load(), 1);
+}
