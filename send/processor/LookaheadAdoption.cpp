@@ -1,6 +1,6 @@
 #include "send/processor/LookaheadAdoption.h"
 
-#include "bus/BusRegistration.h"
+#include "bus/RegistryCohort.h"
 
 #include <algorithm>
 
@@ -11,19 +11,11 @@ std::int32_t largestCohortLookaheadMs(const InstanceEntry* entries, int ownIndex
                                       std::int64_t ownActiveMs, std::int64_t ownLastMs) noexcept
 {
     std::int32_t want = 0;
-    for (int k = 0; k < numRegistryEntries; ++k)
-    {
-        if (k == ownIndex)
-            continue;
-        // Fields are read one by one; a Receiver changing its entry meanwhile is
-        // seen with old or new values, which is good enough for a proposal.
-        const auto e = readInstanceEntry(entries[k]);
-        const bool inCohort = e.instanceId != 0 && e.role == (int) InstanceRole::receiver &&
-                              e.activeSinceMs != 0 && e.activeSinceMs <= ownLastMs + cohortSlackMs &&
-                              ownActiveMs <= e.lastProcessMs + cohortSlackMs;
-        if (inCohort)
-            want = std::max(want, e.lookaheadMs);
-    }
+    forEachCohortMember(entries, ownIndex, InstanceRole::receiver, ownActiveMs, ownLastMs,
+                        [&](const InstanceSnapshot& receiver) {
+                            want = std::max(want, receiver.lookaheadMs);
+                            return true;
+                        });
     return std::min(want, BusRegistration::maxLookaheadMs);
 }
 

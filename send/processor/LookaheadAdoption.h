@@ -7,9 +7,6 @@
 namespace tarnwick
 {
 
-/** How far apart two activity intervals may lie and still count as one session. */
-inline constexpr std::int64_t cohortSlackMs = 500;
-
 /**
     The largest lookahead, at most 1000 ms, published by the Receivers whose
     audio activity overlaps the Send's own [ownActiveMs, ownLastMs] or lies at

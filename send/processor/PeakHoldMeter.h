@@ -7,9 +7,9 @@ namespace tarnwick
 {
 
 /**
-    The Send's input meter: the linear peak of each block, held while louder
-    blocks arrive and otherwise falling by 20 dB per second of audio. The audio
-    thread updates it; the editor reads inputLevel at display refresh.
+    A level meter for the editors: the linear peak of each block, held while
+    louder blocks arrive and otherwise falling by 20 dB per second of audio.
+    The audio thread updates it; the editor reads the level at display refresh.
 */
 class PeakHoldMeter
 {
@@ -22,6 +22,12 @@ public:
     void update(float blockPeak, int numSamples) noexcept;
     /** A bypassed block: the display drops to 0, the held peak stays. */
     void showBypassed() noexcept { inputLevel.store(0.0f, std::memory_order_relaxed); }
+    /** Drops both the display and the held peak. */
+    void clear() noexcept
+    {
+        inputPeakHold = 0.0f;
+        showBypassed();
+    }
 
     float getLevel() const noexcept { return inputLevel.load(std::memory_order_relaxed); }
 
