@@ -1,0 +1,293 @@
+#include "receiver/processor/ReceiverProcessorBase.h"
+
+#include "bus/HostTimeline.h"
+#include "bus/RegistryCohort.h"
+#include "receiver/processor/ReceiverParameters.h"
+#include "send/processor/PluginState.h"
+
+#include <cmath>
+
+namespace tarnwick
+{
+namespace
+{
+template <typename Parameter>
+Parameter* lookUp(juce::AudioProcessorValueTreeState& parameters, const char* id)
+{
+    auto* p = dynamic_cast<Parameter*>(parameters.getParameter(id));
+    jassert(p != nullptr);
+    return p;
+}
+
+int lookaheadSamplesFor(int ms, double sampleRate)
+{
+    return (int) std::llrint(ms * 0.001 * sampleRate);
+}
+} // namespace
+
+ReceiverProcessorBase::ReceiverProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                             Edition editionIn)
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, "Parameters", std::move(layout)),
+      edition(std::move(editionIn))
+{
+    syncManager = edition.makeSync(parameters);
+    attackParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::attack);
+    releaseParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::release);
+    amountParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::amount);
+    thresholdParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::threshold);
+    receiverParameter = lookUp<juce::AudioParameterChoice>(parameters, receiverIds::receiver);
+    syncEnabledParameter = lookUp<juce::AudioParameterBool>(parameters, receiverIds::syncEnabled);
+    bypassParameter = lookUp<juce::AudioParameterBool>(parameters, receiverIds::bypass);
+    lookaheadParameter = lookUp<juce::AudioParameterChoice>(parameters, receiverIds::lookahead);
+}
+
+ReceiverProcessorBase::~ReceiverProcessorBase() { jassert(! started); }
+
+void ReceiverProcessorBase::start()
+{
+    auto joinRegistry = [this] {
+        // Until prepareToPlay tells the host's rate, 48 kHz stands in.
+        reportLatency(lookaheadSamplesFor(getLookaheadMs(), 48000.0));
+        registration.claimAsReceiver(levelBus.registryEntries(), getLookaheadMs());
+        startTimer(timerIntervalMs);
+    };
+    auto takeChannelAndListen = [this] {
+        // The default is set before listening, so it is not noted as a user's choice.
+        receiverAssignment.takeDefaultChoice(*receiverParameter);
+        listen(true);
+        applySyncSwitch();
+    };
+
+    if (edition.registersBeforeListening)
+    {
+        joinRegistry();
+        takeChannelAndListen();
+    }
+    else
+    {
+        takeChannelAndListen();
+        joinRegistry();
+    }
+    started = true;
+}
+
+void ReceiverProcessorBase::stop()
+{
+    if (! started)
+        return;
+    started = false;
+
+    if (edition.registersBeforeListening)
+        listen(false);
+    cancelPendingUpdate();
+    stopTimer();
+    registration.release();
+    if (! edition.registersBeforeListening)
+        listen(false);
+}
+
+void ReceiverProcessorBase::listen(bool on)
+{
+    juce::StringArray ids{receiverIds::receiver, receiverIds::syncEnabled};
+    ids.addArray(edition.envelopeParameterIds);
+    ids.add(receiverIds::lookahead);
+    if (! on)
+        ids.move(ids.size() - 1, 0); // the lookahead's update is the first thing to stop
+
+    for (const auto& id : ids)
+    {
+        if (on)
+            parameters.addParameterListener(id, this);
+        else
+            parameters.removeParameterListener(id, this);
+    }
+}
+
+DuckingSettings ReceiverProcessorBase::readDuckingSettings() const noexcept
+{
+    return {thresholdParameter->get(), attackParameter->get(), releaseParameter->get(),
+            amountParameter->get()};
+}
+
+void ReceiverProcessorBase::applySyncSwitch() { syncManager->setSyncEnabled(syncEnabledParameter->get()); }
+
+bool ReceiverProcessorBase::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) &&
+           layouts.getMainInputChannelSet() == out;
+}
+
+juce::AudioProcessorParameter* ReceiverProcessorBase::getBypassParameter() const { return bypassParameter; }
+
+int ReceiverProcessorBase::getLookaheadMs() const noexcept
+{
+    if (lookaheadParameter == nullptr)
+        return 0;
+    const int index = lookaheadParameter->getIndex();
+    if (index < 0)
+        return 0;
+    return lookaheadMsTable[(size_t) std::min(index, (int) lookaheadMsTable.size() - 1)];
+}
+
+void ReceiverProcessorBase::parameterChanged(const juce::String& parameterID, float)
+{
+    // Runs on whichever thread changed the parameter, the audio thread included.
+    if (parameterID == receiverIds::receiver)
+        receiverAssignment.noteChoice(*receiverParameter);
+    else if (parameterID == receiverIds::syncEnabled)
+        applySyncSwitch();
+    else if (parameterID == receiverIds::lookahead)
+        triggerAsyncUpdate();
+    else if (edition.envelopeParameterIds.contains(parameterID))
+        parametersDirty.store(true);
+}
+
+void ReceiverProcessorBase::reportLatency(int samples)
+{
+    if (samples != getLatencySamples())
+        setLatencySamples(samples);
+}
+
+void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
+{
+    levelBus.announceSampleRate(sampleRate);
+
+    const int cap = maxLookaheadBlocks * std::max(1, maximumBlock);
+    const int samples = std::min(lookaheadSamplesFor(getLookaheadMs(), sampleRate), cap);
+    const int delay = std::max(samples, 0);
+    preparedMaximumBlock = std::max(1, maximumBlock);
+    delayLine.prepare(delay);
+    levelBus.prepareReader(delay);
+
+    // The registry advertises the chosen lookahead, even where the cap shortened the delay.
+    registration.publishLookahead(getLookaheadMs());
+    reportLatency(samples);
+
+    syncManager->setNonRealtime(isNonRealtime());
+    prepareDucking(sampleRate, maximumBlock);
+    updateDuckingParameters();
+    resetDucking();
+}
+
+void ReceiverProcessorBase::handleAsyncUpdate()
+{
+    registration.publishLookahead(getLookaheadMs());
+    if (isAudioRunning())
+        return; // the next prepareToPlay resizes the delay and reports the latency
+
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
+    int samples = lookaheadSamplesFor(getLookaheadMs(), rate);
+    // The same cap as prepareToPlay, so the latency reported now is the delay
+    // the next prepareToPlay builds.
+    if (preparedMaximumBlock > 0)
+        samples = std::min(samples, maxLookaheadBlocks * preparedMaximumBlock);
+    reportLatency(samples);
+}
+
+void ReceiverProcessorBase::timerCallback() { registration.messageHeartbeat(); }
+
+bool ReceiverProcessorBase::isAudioRunning() const noexcept
+{
+    const auto last = lastAudioTick.load(std::memory_order_relaxed);
+    return last != 0 && juce::Time::getMillisecondCounter() - last < audioIdleMs;
+}
+
+bool ReceiverProcessorBase::isLookaheadCovered() const noexcept
+{
+    const int ms = getLookaheadMs();
+    if (ms <= 0)
+        return true;
+
+    const auto* entry = registration.ownEntry();
+    if (entry == nullptr)
+        return false;
+    const auto own = readInstanceEntry(*entry);
+    if (own.activeSinceMs == 0)
+        return false;
+
+    bool anySend = false, covered = true;
+    forEachCohortMember(registration.registry(), registration.index(), InstanceRole::send,
+                        own.activeSinceMs, own.lastProcessMs, [&](const InstanceSnapshot& send) {
+                            anySend = true;
+                            covered = send.lookaheadMs >= ms;
+                            return covered;
+                        });
+    return anySend && covered;
+}
+
+void ReceiverProcessorBase::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    lastAudioTick.store(std::max<juce::uint32>(1, juce::Time::getMillisecondCounter()),
+                        std::memory_order_relaxed);
+    registration.audioHeartbeat();
+    syncManager->countAudioBlock();
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
+        buffer.clear(c, 0, n);
+
+    const auto position = hostTimelineSample(getPlayHead(), getSampleRate());
+    // Delayed first: the ducking below lines up with the audio that leaves.
+    delayLine.process(buffer, getTotalNumInputChannels());
+
+    if (bypassParameter->get())
+    {
+        resetDucking();
+        clearSidechainLevel();
+        return;
+    }
+    if (! levelBus.isMapped())
+        return;
+
+    if (parametersDirty.exchange(false))
+        updateDuckingParameters();
+
+    const int r = receiverParameter->getIndex();
+    if (r != lastReceiveChannel)
+    {
+        // Whatever the new channel's slots hold from before the switch is never read.
+        for (int slot = r; slot < numSlots; slot += 4)
+            levelBus.armCursor(slot);
+        lastReceiveChannel = r;
+    }
+
+    float levels[2] = {0.0f, 0.0f};
+    levelBus.readBusLevels(levels, buffer.getNumChannels(), receiverSlotsFor(r), position, n);
+    float level = 0.0f;
+    for (int c = 0; c < std::min(buffer.getNumChannels(), 2); ++c)
+        level = std::max(level, levels[c]);
+
+    showSidechainLevel(level, n);
+    duckBlock(level, buffer);
+}
+
+void ReceiverProcessorBase::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    lastAudioTick.store(std::max<juce::uint32>(1, juce::Time::getMillisecondCounter()),
+                        std::memory_order_relaxed);
+    registration.audioHeartbeat();
+    for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
+        buffer.clear(c, 0, buffer.getNumSamples());
+    delayLine.process(buffer, getTotalNumInputChannels());
+    resetDucking();
+}
+
+void ReceiverProcessorBase::getStateInformation(juce::MemoryBlock& destination)
+{
+    writePluginState(parameters, destination);
+}
+
+void ReceiverProcessorBase::setStateInformation(const void* data, int sizeInBytes)
+{
+    readPluginState(parameters, data, sizeInBytes);
+    // Also after a rejected state: the switch and the lookahead are applied as they now stand.
+    applySyncSwitch();
+    handleAsyncUpdate();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "bus/BusAssignmentManager.h"
+#include "bus/BusRegistration.h"
+#include "bus/LookaheadDelayLine.h"
+#include "bus/SharedAudioBus.h"
+#include "receiver/dsp/DuckingSettings.h"
+#include "receiver/processor/ReceiverSync.h"
+
+#include <atomic>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tarnwick
+{
+
+/**
+    What both Receiver editions are: a processor that delays its audio by the
+    chosen lookahead (reported as latency, and published so the Sends can
+    match it), reads the levels the Sends publish on its receive channel, and
+    ducks its audio with an envelope. The editions supply the ducking engine,
+    the parameter set and the sync block, and differ in the order in which an
+    instance joins and leaves the system (see Edition).
+*/
+class ReceiverProcessorBase : public juce::AudioProcessor,
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              public juce::AsyncUpdater,
+                              private juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 1000;
+    static constexpr juce::uint32 audioIdleMs = 250;
+    /** The delay line never holds more than this many of the host's largest blocks. */
+    static constexpr int maxLookaheadBlocks = 240;
+
+    ~ReceiverProcessorBase() override;
+
+    // Fixed answers to the host --------------------------------------------
+    void releaseResources() override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    // Hosts and validators expect every program to have a name.
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+    /** The lookahead update: registry at once, latency at once only while idle. */
+    void handleAsyncUpdate() override;
+
+    // Read by the editor and by tests ---------------------------------------
+    int getLookaheadMs() const noexcept;
+    bool isAudioRunning() const noexcept;
+    /** Whether every Send running with this Receiver delays its track by at
+        least this Receiver's lookahead, so the two tracks stay aligned. */
+    bool isLookaheadCovered() const noexcept;
+    juce::uint32 getLastAudioTick() const noexcept { return lastAudioTick.load(); }
+    /** Whether sync is on and this instance has seen audio since (for the editor). */
+    bool isSyncJoined() const noexcept { return syncManager->isJoined(); }
+    const BusRegistration& getRegistration() const noexcept { return registration; }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+protected:
+    /** How an edition differs in the shared parts. */
+    struct Edition
+    {
+        SyncFactory makeSync;
+        /** Parameters whose change the next block hands to the engine. */
+        juce::StringArray envelopeParameterIds;
+        /** The base edition claims its registry entry and starts its timer
+            before it takes its default channel and starts listening; on
+            teardown it stops listening first. */
+        bool registersBeforeListening;
+    };
+
+    ReceiverProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout, Edition edition);
+
+    /** The last steps of construction and the first of destruction; the
+        edition calls them once its own members exist / still exist. */
+    void start();
+    void stop();
+
+    /** The envelope parameters both editions have, as they stand now. */
+    DuckingSettings readDuckingSettings() const noexcept;
+
+    // The edition's ducking engine ----------------------------------------
+    virtual void prepareDucking(double sampleRate, int maximumBlockSize) = 0;
+    virtual void updateDuckingParameters() noexcept = 0;
+    virtual void resetDucking() noexcept = 0;
+    virtual void duckBlock(float level, juce::AudioBuffer<float>& buffer) noexcept = 0;
+    /** The side-chain level of each ducked block, for a meter. */
+    virtual void showSidechainLevel(float level, int numSamples) noexcept { juce::ignoreUnused(level, numSamples); }
+    virtual void clearSidechainLevel() noexcept {}
+
+private:
+    void timerCallback() override;
+    void listen(bool on);
+    void applySyncSwitch();
+    void reportLatency(int samples);
+
+    Edition edition;
+    juce::AudioParameterFloat* attackParameter = nullptr;
+    juce::AudioParameterFloat* releaseParameter = nullptr;
+    juce::AudioParameterFloat* amountParameter = nullptr;
+    juce::AudioParameterFloat* thresholdParameter = nullptr;
+    juce::AudioParameterChoice* receiverParameter = nullptr;
+    juce::AudioParameterBool* syncEnabledParameter = nullptr;
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    juce::AudioParameterChoice* lookaheadParameter = nullptr;
+
+    SharedAudioBus levelBus;
+    LookaheadDelayLine delayLine;
+    BusRegistration registration;
+    std::atomic<juce::uint32> lastAudioTick{0};
+    BusAssignmentManager receiverAssignment{BusAssignmentManager::receiverCounterSuffix};
+    std::unique_ptr<ReceiverSync> syncManager;
+    int lastReceiveChannel = -1;
+    int preparedMaximumBlock = 0; // 0 until the first prepareToPlay
+    std::atomic<bool> parametersDirty{false};
+    bool started = false;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,64 @@
+#include "receiver/processor/TarnwickReceiverAudioProcessor.h"
+
+#include "receiver/processor/ReceiverParameters.h"
+
+namespace tarnwick::vorn
+{
+namespace
+{
+juce::AudioParameterFloat* floatParameter(juce::AudioProcessorValueTreeState& p, const char* id)
+{
+    return dynamic_cast<juce::AudioParameterFloat*>(p.getParameter(id));
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout TarnwickReceiverAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    addCommonReceiverParameters(layout, "Recv  ");
+    addCarveParameters(layout);
+    return layout;
+}
+
+TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor()
+    : ReceiverProcessorBase(createParameterLayout(),
+                            {makeReceiverSync<VornSyncEdition>,
+                             {receiverIds::attack, receiverIds::release, receiverIds::amount,
+                              receiverIds::threshold, receiverIds::eqCarve, receiverIds::carveFreq,
+                              receiverIds::carveDepth, receiverIds::carveWidth},
+                             false})
+{
+    eqCarveParameter = dynamic_cast<juce::AudioParameterBool*>(parameters.getParameter(receiverIds::eqCarve));
+    carveFreqParameter = floatParameter(parameters, receiverIds::carveFreq);
+    carveDepthParameter = floatParameter(parameters, receiverIds::carveDepth);
+    carveWidthParameter = floatParameter(parameters, receiverIds::carveWidth);
+    start();
+}
+
+TarnwickReceiverAudioProcessor::~TarnwickReceiverAudioProcessor() { stop(); }
+
+void TarnwickReceiverAudioProcessor::prepareDucking(double sampleRate, int maximumBlockSize)
+{
+    sidechainMeter.prepare(sampleRate);
+    duckingEngine.prepare(sampleRate, maximumBlockSize);
+}
+
+void TarnwickReceiverAudioProcessor::updateDuckingParameters() noexcept
+{
+    duckingEngine.updateDuckingParameters(
+        readDuckingSettings(),
+        {eqCarveParameter->get(), carveFreqParameter->get(), carveDepthParameter->get(),
+         carveWidthParameter->get()});
+}
+
+void TarnwickReceiverAudioProcessor::duckBlock(float level, juce::AudioBuffer<float>& buffer) noexcept
+{
+    duckingEngine.process(level, buffer, buffer.getNumSamples());
+}
+
+void TarnwickReceiverAudioProcessor::showSidechainLevel(float level, int numSamples) noexcept
+{
+    sidechainMeter.update(level, numSamples);
+}
+
+} // namespace tarnwick::vorn

@@ -1,0 +1,22 @@
+#include "send-base/processor/TarnwickSendAudioProcessor.h"
+
+namespace tarnwick::base
+{
+
+juce::AudioProcessorValueTreeState::ParameterLayout TarnwickSendAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add(makeBusParameter("Send "), makeGateParameter());
+    return layout;
+}
+
+TarnwickSendAudioProcessor::TarnwickSendAudioProcessor() : SendProcessorBase(createParameterLayout()) {}
+
+void TarnwickSendAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    beginBlock(buffer);
+    juce::ScopedNoDenormals noDenormals;
+    publishAndDelay(buffer, false);
+}
+
+} // namespace tarnwick::base

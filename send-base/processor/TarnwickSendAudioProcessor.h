@@ -1,0 +1,24 @@
+#pragma once
+
+#include "send/processor/SendProcessorBase.h"
+
+namespace tarnwick::base
+{
+
+/** The base Send: the Send core alone, a bus choice and a gate. */
+class TarnwickSendAudioProcessor : public SendProcessorBase
+{
+public:
+    TarnwickSendAudioProcessor();
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override { return "SEND-Tarnwick"; }
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using SendProcessorBase::processBlock;
+
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+};
+
+} // namespace tarnwick::base

@@ -1,0 +1,189 @@
+// The VORN Receiver processor in-process: what a host cannot show directly
+// (the audio thread's allocations and locks, the registry decisions) and the
+// latency rules, against the real level bus.
+#include "RealtimeGuard.h"
+#include "bus/BusRegistration.h"
+#include "receiver/processor/TarnwickReceiverAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace tarnwick;
+using Processor = tarnwick::vorn::TarnwickReceiverAudioProcessor;
+
+namespace
+{
+void setPlain(Processor& p, const char* id, float plain)
+{
+    auto* parameter = p.parameters.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+}
+
+// Delivers the lookahead update a parameter change posted, as the message loop would.
+void deliverUpdate(Processor& p)
+{
+    p.handleUpdateNowIfNeeded();
+}
+
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::int64 position = 0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples(position);
+        return info;
+    }
+};
+} // namespace
+
+TEST(ReceiverProcessor, AudioThreadNeitherAllocatesNorLocks)
+{
+    SharedAudioBus bus; // a Send's view of the bus, to feed events
+    Processor processor;
+    FakePlayHead head;
+    processor.setPlayHead(&head);
+    setPlain(processor, "lookahead", 2);
+    setPlain(processor, "eq_carve", 1);
+    processor.prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    const juce::String attack("attack"), carveFreq("carve_freq"), syncEnabled("sync_enabled"),
+        receiver("receiver");
+    int allocations = 0, locks = 0;
+    // A thread of its own, as a host's audio thread: the listener hands work
+    // meant for the message thread over to it.
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 100; ++block)
+            {
+                bus.publishLevelEvent(0, head.position, 512, block % 20 < 10 ? 0.9f : 0.0f, 0.0f);
+                buffer.clear();
+                buffer.setSample(0, 0, 0.5f);
+                // Host automation lands on the audio thread: the framework's own
+                // parameter and listener machinery locks there, so only what this
+                // processor does with it is measured, through its listener.
+                processor.parameters.getParameter("attack")->setValue((float) (block % 7) / 7.0f);
+                processor.parameters.getParameter("sync_enabled")->setValue((float) (block % 2));
+
+                test::RealtimeGuard guard;
+                processor.parameterChanged(attack, 0.0f);
+                processor.parameterChanged(carveFreq, 0.0f);
+                processor.parameterChanged(syncEnabled, (float) (block % 2));
+                processor.parameterChanged(receiver, 0.0f);
+                processor.processBlock(buffer, midi);
+                if (block % 10 == 0)
+                    processor.processBlockBypassed(buffer, midi);
+                allocations += guard.allocations();
+                locks += guard.locks();
+                head.position += 512;
+            }
+        });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+}
+
+TEST(ReceiverProcessor, LatencyFollowsLookaheadWithTheSameCapAsTheDelay)
+{
+    Processor processor;
+    EXPECT_EQ(processor.getLatencySamples(), 0) << "lookahead starts OFF";
+    EXPECT_EQ(processor.getName(), "RECEIVE+TarnwickVORN");
+    EXPECT_TRUE(processor.getProgramName(0).isNotEmpty());
+    EXPECT_EQ(processor.getParameters().size(), 13);
+
+    // Before any prepareToPlay the host's rate is unknown: 48 kHz stands in.
+    setPlain(processor, "lookahead", 5);
+    deliverUpdate(processor);
+    EXPECT_EQ(processor.getLatencySamples(), 48000);
+
+    // 1000 ms with blocks of at most 64: 240 blocks, 15360 samples.
+    processor.prepareToPlay(48000.0, 64);
+    EXPECT_EQ(processor.getLatencySamples(), 15360);
+    const auto* entry = processor.getRegistration().ownEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(readInstanceEntry(*entry).lookaheadMs, 1000) << "the registry says what was chosen";
+
+    // Changed while idle: reported at once, with the cap the delay will get.
+    setPlain(processor, "lookahead", 4); // 500 ms
+    setPlain(processor, "lookahead", 5);
+    deliverUpdate(processor);
+    EXPECT_EQ(processor.getLatencySamples(), 15360);
+
+    setPlain(processor, "lookahead", 3); // 200 ms = 9600, under the cap
+    deliverUpdate(processor);
+    EXPECT_EQ(processor.getLatencySamples(), 9600);
+    EXPECT_EQ(readInstanceEntry(*processor.getRegistration().ownEntry()).lookaheadMs, 200);
+}
+
+TEST(ReceiverProcessor, LookaheadChangeWhileAudioRunsWaitsForPrepare)
+{
+    Processor processor;
+    processor.prepareToPlay(44100.0, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    setPlain(processor, "lookahead", 3);
+    deliverUpdate(processor);
+    EXPECT_EQ(processor.getLatencySamples(), 0);
+    EXPECT_EQ(readInstanceEntry(*processor.getRegistration().ownEntry()).lookaheadMs, 200);
+    processor.prepareToPlay(44100.0, 512);
+    EXPECT_EQ(processor.getLatencySamples(), 8820);
+}
+
+TEST(ReceiverProcessor, LookaheadCoveredOnlyWhenEveryActiveSendMatchesIt)
+{
+    SharedAudioBus bus;
+    Processor processor;
+    setPlain(processor, "lookahead", 1); // 50 ms
+    EXPECT_FALSE(processor.isLookaheadCovered()) << "never ran audio";
+
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    processor.prepareToPlay(48000.0, 64);
+    processor.processBlock(buffer, midi);
+    EXPECT_FALSE(processor.isLookaheadCovered()) << "no Send around";
+
+    BusRegistration sendA, sendB;
+    sendA.claimAsSend(bus.registryEntries());
+    sendA.audioHeartbeat();
+    sendA.publishLookahead(100);
+    EXPECT_TRUE(processor.isLookaheadCovered());
+
+    sendB.claimAsSend(bus.registryEntries());
+    sendB.audioHeartbeat();
+    EXPECT_FALSE(processor.isLookaheadCovered()) << "a second Send at 0 ms";
+
+    setPlain(processor, "lookahead", 0);
+    EXPECT_TRUE(processor.isLookaheadCovered()) << "OFF needs nobody";
+}
+
+TEST(ReceiverProcessor, RejectedStateChangesNoParameter)
+{
+    Processor processor;
+    setPlain(processor, "amount", 22.0f);
+    juce::MemoryBlock good;
+    processor.getStateInformation(good);
+
+    juce::XmlElement foreign("Other");
+    foreign.setAttribute("amount", 3);
+    juce::MemoryBlock foreignBlob;
+    juce::AudioProcessor::copyXmlToBinary(foreign, foreignBlob);
+
+    juce::MemoryBlock truncated(good.getData(), good.getSize() / 2);
+    const std::vector<juce::MemoryBlock> bad{juce::MemoryBlock(), truncated, foreignBlob,
+                                             juce::MemoryBlock("VC2!\xff\xff\xff\xff", 8)};
+    for (const auto& blob : bad)
+    {
+        processor.setStateInformation(blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ(processor.parameters.getRawParameterValue("amount")->load(), 22.0f);
+    }
+
+    Processor fresh;
+    fresh.setStateInformation(good.getData(), (int) good.getSize());
+    juce::MemoryBlock again;
+    fresh.getStateInformation(again);
+    EXPECT_EQ(again, good);
+}
