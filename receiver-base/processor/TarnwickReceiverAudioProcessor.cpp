@@ -5,7 +5,8 @@
 namespace tarnwick::base
 {
 
-juce::AudioProcessorValueTreeState::ParameterLayout TarnwickReceiverAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout
+TarnwickReceiverAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     addCommonReceiverParameters(layout, "Receive ");
@@ -13,15 +14,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnwickReceiverAudioProcess
 }
 
 TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor()
-    : ReceiverProcessorBase(createParameterLayout(),
-                            {makeReceiverSync<BaseSyncEdition>,
-                             {receiverIds::attack, receiverIds::release, receiverIds::amount,
-                              receiverIds::threshold},
-                             true})
+    : ReceiverProcessorBase(createParameterLayout(), {makeReceiverSync<BaseSyncEdition>,
+                                                      {receiverIds::attack, receiverIds::release,
+                                                       receiverIds::amount, receiverIds::threshold},
+                                                      true})
 {
     start();
 }
 
-TarnwickReceiverAudioProcessor::~TarnwickReceiverAudioProcessor() { stop(); }
+TarnwickReceiverAudioProcessor::~TarnwickReceiverAudioProcessor()
+{
+    stop();
+}
 
 } // namespace tarnwick::base

@@ -14,7 +14,8 @@ struct LogScale
     float ls, lr, c; // log of start, log range, position of the centre (2/3)
 
     LogScale(float start, float end)
-        : ls(std::log(start)), lr(std::log(end) - std::log(start)), c((std::log(centreHz) - ls) / lr)
+        : ls(std::log(start)), lr(std::log(end) - std::log(start)),
+          c((std::log(centreHz) - ls) / lr)
     {
     }
 };
@@ -40,10 +41,10 @@ float carveFreqTo0To1(float start, float end, float hertz)
 float carveFreqSnap(float start, float end, float hertz)
 {
     const float x = std::clamp(hertz, start, end);
-    const float step = x < 100.0f    ? 1.0f
-                       : x < 500.0f  ? 5.0f
-                       : x < 1000.0f ? 10.0f
-                       : x < 5000.0f ? 25.0f
+    const float step = x < 100.0f     ? 1.0f
+                       : x < 500.0f   ? 5.0f
+                       : x < 1000.0f  ? 10.0f
+                       : x < 5000.0f  ? 25.0f
                        : x < 10000.0f ? 50.0f
                                       : 100.0f;
     return std::clamp(std::round(x / step) * step, start, end);
@@ -66,8 +67,14 @@ float carveFreqFromText(const juce::String& text)
     return kilo ? number * 1000.0f : number;
 }
 
-juce::String carveDepthToText(float decibels, int) { return juce::String(decibels, 1) + " dB"; }
+juce::String carveDepthToText(float decibels, int)
+{
+    return juce::String(decibels, 1) + " dB";
+}
 
-juce::String carveWidthToText(float width, int) { return juce::String(width, 2); }
+juce::String carveWidthToText(float width, int)
+{
+    return juce::String(width, 2);
+}
 
 } // namespace tarnwick::carve

@@ -36,19 +36,20 @@ void addCommonReceiverParameters(juce::AudioProcessorValueTreeState::ParameterLa
     for (int i = 1; i <= 4; ++i)
         channels.add(receiverItemPrefix + juce::String(i));
 
-    layout.add(std::make_unique<AudioParameterChoice>(ParameterID{receiverIds::receiver, 1},
-                                                      "Receive ", channels, 0),
-               std::make_unique<AudioParameterBool>(ParameterID{receiverIds::syncEnabled, 1},
-                                                    "Sync Parameters", false),
-               envelopeParameter(receiverIds::attack, "Attack", {5.0f, 1000.0f, 1.0f, 0.5f}, 70.0f),
-               envelopeParameter(receiverIds::release, "Release", {50.0f, 2000.0f, 1.0f, 0.5f}, 400.0f),
-               envelopeParameter(receiverIds::amount, "Amount", {0.0f, 40.0f, 0.1f, 0.5f}, 15.0f),
-               envelopeParameter(receiverIds::threshold, "Threshold", {-50.0f, 0.0f, 1.0f, 1.2f}, -35.0f),
-               std::make_unique<AudioParameterBool>(ParameterID{receiverIds::bypass, 1}, "Bypass", false),
-               std::make_unique<AudioParameterChoice>(
-                   ParameterID{receiverIds::lookahead, 1}, "Lookahead",
-                   juce::StringArray{"OFF", "50 ms", "100 ms", "200 ms", "500 ms", "1000 ms"}, 0,
-                   juce::AudioParameterChoiceAttributes().withAutomatable(false)));
+    layout.add(
+        std::make_unique<AudioParameterChoice>(ParameterID{receiverIds::receiver, 1}, "Receive ",
+                                               channels, 0),
+        std::make_unique<AudioParameterBool>(ParameterID{receiverIds::syncEnabled, 1},
+                                             "Sync Parameters", false),
+        envelopeParameter(receiverIds::attack, "Attack", {5.0f, 1000.0f, 1.0f, 0.5f}, 70.0f),
+        envelopeParameter(receiverIds::release, "Release", {50.0f, 2000.0f, 1.0f, 0.5f}, 400.0f),
+        envelopeParameter(receiverIds::amount, "Amount", {0.0f, 40.0f, 0.1f, 0.5f}, 15.0f),
+        envelopeParameter(receiverIds::threshold, "Threshold", {-50.0f, 0.0f, 1.0f, 1.2f}, -35.0f),
+        std::make_unique<AudioParameterBool>(ParameterID{receiverIds::bypass, 1}, "Bypass", false),
+        std::make_unique<AudioParameterChoice>(
+            ParameterID{receiverIds::lookahead, 1}, "Lookahead",
+            juce::StringArray{"OFF", "50 ms", "100 ms", "200 ms", "500 ms", "1000 ms"}, 0,
+            juce::AudioParameterChoiceAttributes().withAutomatable(false)));
 }
 
 void addCarveParameters(juce::AudioProcessorValueTreeState::ParameterLayout& layout)
@@ -61,9 +62,10 @@ void addCarveParameters(juce::AudioProcessorValueTreeState::ParameterLayout& lay
         [](float start, float end, float x) { return carve::carveFreqSnap(start, end, x); });
 
     layout.add(
-        std::make_unique<AudioParameterBool>(ParameterID{receiverIds::eqCarve, 1}, "EQ Carve", false),
-        std::make_unique<AudioParameterBool>(ParameterID{receiverIds::meterSource, 1}, "Meter Source",
+        std::make_unique<AudioParameterBool>(ParameterID{receiverIds::eqCarve, 1}, "EQ Carve",
                                              false),
+        std::make_unique<AudioParameterBool>(ParameterID{receiverIds::meterSource, 1},
+                                             "Meter Source", false),
         std::make_unique<AudioParameterFloat>(
             ParameterID{receiverIds::carveFreq, 1}, "Carve Frequency", frequencyRange, 2000.0f,
             AudioParameterFloatAttributes()

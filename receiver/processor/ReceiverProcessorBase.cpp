@@ -11,50 +11,45 @@ namespace tarnwick
 {
 namespace
 {
-template <typename Parameter>
-Parameter* lookUp(juce::AudioProcessorValueTreeState& parameters, const char* id)
-{
-    auto* p = dynamic_cast<Parameter*>(parameters.getParameter(id));
-    jassert(p != nullptr);
-    return p;
-}
-
 int lookaheadSamplesFor(int ms, double sampleRate)
 {
     return (int) std::llrint(ms * 0.001 * sampleRate);
 }
 } // namespace
 
-ReceiverProcessorBase::ReceiverProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout,
-                                             Edition editionIn)
-    : AudioProcessor(BusesProperties()
-                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "Parameters", std::move(layout)),
-      edition(std::move(editionIn))
+ReceiverProcessorBase::ReceiverProcessorBase(
+    juce::AudioProcessorValueTreeState::ParameterLayout layout, Edition editionIn)
+    : parameters(*this, nullptr, "Parameters", std::move(layout)), edition(std::move(editionIn))
 {
     syncManager = edition.makeSync(parameters);
-    attackParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::attack);
-    releaseParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::release);
-    amountParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::amount);
-    thresholdParameter = lookUp<juce::AudioParameterFloat>(parameters, receiverIds::threshold);
-    receiverParameter = lookUp<juce::AudioParameterChoice>(parameters, receiverIds::receiver);
-    syncEnabledParameter = lookUp<juce::AudioParameterBool>(parameters, receiverIds::syncEnabled);
-    bypassParameter = lookUp<juce::AudioParameterBool>(parameters, receiverIds::bypass);
-    lookaheadParameter = lookUp<juce::AudioParameterChoice>(parameters, receiverIds::lookahead);
+    attackParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::attack);
+    releaseParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::release);
+    amountParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::amount);
+    thresholdParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::threshold);
+    receiverParameter = parameterAs<juce::AudioParameterChoice>(parameters, receiverIds::receiver);
+    syncEnabledParameter =
+        parameterAs<juce::AudioParameterBool>(parameters, receiverIds::syncEnabled);
+    bypassParameter = parameterAs<juce::AudioParameterBool>(parameters, receiverIds::bypass);
+    lookaheadParameter =
+        parameterAs<juce::AudioParameterChoice>(parameters, receiverIds::lookahead);
 }
 
-ReceiverProcessorBase::~ReceiverProcessorBase() { jassert(! started); }
+ReceiverProcessorBase::~ReceiverProcessorBase()
+{
+    jassert(!started);
+}
 
 void ReceiverProcessorBase::start()
 {
-    auto joinRegistry = [this] {
+    auto joinRegistry = [this]
+    {
         // Until prepareToPlay tells the host's rate, 48 kHz stands in.
         reportLatency(lookaheadSamplesFor(getLookaheadMs(), 48000.0));
         registration.claimAsReceiver(levelBus.registryEntries(), getLookaheadMs());
         startTimer(timerIntervalMs);
     };
-    auto takeChannelAndListen = [this] {
+    auto takeChannelAndListen = [this]
+    {
         // The default is set before listening, so it is not noted as a user's choice.
         receiverAssignment.takeDefaultChoice(*receiverParameter);
         listen(true);
@@ -76,7 +71,7 @@ void ReceiverProcessorBase::start()
 
 void ReceiverProcessorBase::stop()
 {
-    if (! started)
+    if (!started)
         return;
     started = false;
 
@@ -85,7 +80,7 @@ void ReceiverProcessorBase::stop()
     cancelPendingUpdate();
     stopTimer();
     registration.release();
-    if (! edition.registersBeforeListening)
+    if (!edition.registersBeforeListening)
         listen(false);
 }
 
@@ -94,7 +89,7 @@ void ReceiverProcessorBase::listen(bool on)
     juce::StringArray ids{receiverIds::receiver, receiverIds::syncEnabled};
     ids.addArray(edition.envelopeParameterIds);
     ids.add(receiverIds::lookahead);
-    if (! on)
+    if (!on)
         ids.move(ids.size() - 1, 0); // the lookahead's update is the first thing to stop
 
     for (const auto& id : ids)
@@ -112,16 +107,15 @@ DuckingSettings ReceiverProcessorBase::readDuckingSettings() const noexcept
             amountParameter->get()};
 }
 
-void ReceiverProcessorBase::applySyncSwitch() { syncManager->setSyncEnabled(syncEnabledParameter->get()); }
-
-bool ReceiverProcessorBase::isBusesLayoutSupported(const BusesLayout& layouts) const
+void ReceiverProcessorBase::applySyncSwitch()
 {
-    const auto& out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) &&
-           layouts.getMainInputChannelSet() == out;
+    syncManager->setSyncEnabled(syncEnabledParameter->get());
 }
 
-juce::AudioProcessorParameter* ReceiverProcessorBase::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* ReceiverProcessorBase::getBypassParameter() const
+{
+    return bypassParameter;
+}
 
 int ReceiverProcessorBase::getLookaheadMs() const noexcept
 {
@@ -188,7 +182,10 @@ void ReceiverProcessorBase::handleAsyncUpdate()
     reportLatency(samples);
 }
 
-void ReceiverProcessorBase::timerCallback() { registration.messageHeartbeat(); }
+void ReceiverProcessorBase::timerCallback()
+{
+    registration.messageHeartbeat();
+}
 
 bool ReceiverProcessorBase::isAudioRunning() const noexcept
 {
@@ -211,7 +208,9 @@ bool ReceiverProcessorBase::isLookaheadCovered() const noexcept
 
     bool anySend = false, covered = true;
     forEachCohortMember(registration.registry(), registration.index(), InstanceRole::send,
-                        own.activeSinceMs, own.lastProcessMs, [&](const InstanceSnapshot& send) {
+                        own.activeSinceMs, own.lastProcessMs,
+                        [&](const InstanceSnapshot& send)
+                        {
                             anySend = true;
                             covered = send.lookaheadMs >= ms;
                             return covered;
@@ -241,7 +240,7 @@ void ReceiverProcessorBase::processBlock(juce::AudioBuffer<float>& buffer, juce:
         clearSidechainLevel();
         return;
     }
-    if (! levelBus.isMapped())
+    if (!levelBus.isMapped())
         return;
 
     if (parametersDirty.exchange(false))
@@ -266,7 +265,8 @@ void ReceiverProcessorBase::processBlock(juce::AudioBuffer<float>& buffer, juce:
     duckBlock(level, buffer);
 }
 
-void ReceiverProcessorBase::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ReceiverProcessorBase::processBlockBypassed(juce::AudioBuffer<float>& buffer,
+                                                 juce::MidiBuffer&)
 {
     lastAudioTick.store(std::max<juce::uint32>(1, juce::Time::getMillisecondCounter()),
                         std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include "bus/SharedAudioBus.h"
 #include "receiver/dsp/DuckingSettings.h"
 #include "receiver/processor/ReceiverSync.h"
+#include "send/processor/SuiteProcessor.h"
 
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,7 @@ namespace tarnwick
     the parameter set and the sync block, and differ in the order in which an
     instance joins and leaves the system (see Edition).
 */
-class ReceiverProcessorBase : public juce::AudioProcessor,
+class ReceiverProcessorBase : public SuiteProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::AsyncUpdater,
                               private juce::Timer
@@ -34,19 +35,6 @@ public:
 
     ~ReceiverProcessorBase() override;
 
-    // Fixed answers to the host --------------------------------------------
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    // Hosts and validators expect every program to have a name.
-    const juce::String getProgramName(int) override { return "Default"; }
-    void changeProgramName(int, const juce::String&) override {}
-    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -87,7 +75,8 @@ protected:
         bool registersBeforeListening;
     };
 
-    ReceiverProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout, Edition edition);
+    ReceiverProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                          Edition edition);
 
     /** The last steps of construction and the first of destruction; the
         edition calls them once its own members exist / still exist. */
@@ -103,7 +92,10 @@ protected:
     virtual void resetDucking() noexcept = 0;
     virtual void duckBlock(float level, juce::AudioBuffer<float>& buffer) noexcept = 0;
     /** The side-chain level of each ducked block, for a meter. */
-    virtual void showSidechainLevel(float level, int numSamples) noexcept { juce::ignoreUnused(level, numSamples); }
+    virtual void showSidechainLevel(float level, int numSamples) noexcept
+    {
+        juce::ignoreUnused(level, numSamples);
+    }
     virtual void clearSidechainLevel() noexcept {}
 
 private:

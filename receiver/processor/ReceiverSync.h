@@ -25,7 +25,10 @@ public:
 
     void setSyncEnabled(bool on) override { manager.setSyncEnabled(on); }
     void countAudioBlock() noexcept override { manager.countAudioBlock(); }
-    void setNonRealtime(bool isNonRealtime) noexcept override { manager.setNonRealtime(isNonRealtime); }
+    void setNonRealtime(bool isNonRealtime) noexcept override
+    {
+        manager.setNonRealtime(isNonRealtime);
+    }
     bool isJoined() const noexcept override { return manager.isJoined(); }
 
 private:

@@ -4,15 +4,9 @@
 
 namespace tarnwick::vorn
 {
-namespace
-{
-juce::AudioParameterFloat* floatParameter(juce::AudioProcessorValueTreeState& p, const char* id)
-{
-    return dynamic_cast<juce::AudioParameterFloat*>(p.getParameter(id));
-}
-} // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout TarnwickReceiverAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout
+TarnwickReceiverAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     addCommonReceiverParameters(layout, "Recv  ");
@@ -28,14 +22,19 @@ TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor()
                               receiverIds::carveDepth, receiverIds::carveWidth},
                              false})
 {
-    eqCarveParameter = dynamic_cast<juce::AudioParameterBool*>(parameters.getParameter(receiverIds::eqCarve));
-    carveFreqParameter = floatParameter(parameters, receiverIds::carveFreq);
-    carveDepthParameter = floatParameter(parameters, receiverIds::carveDepth);
-    carveWidthParameter = floatParameter(parameters, receiverIds::carveWidth);
+    eqCarveParameter = parameterAs<juce::AudioParameterBool>(parameters, receiverIds::eqCarve);
+    carveFreqParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::carveFreq);
+    carveDepthParameter =
+        parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::carveDepth);
+    carveWidthParameter =
+        parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::carveWidth);
     start();
 }
 
-TarnwickReceiverAudioProcessor::~TarnwickReceiverAudioProcessor() { stop(); }
+TarnwickReceiverAudioProcessor::~TarnwickReceiverAudioProcessor()
+{
+    stop();
+}
 
 void TarnwickReceiverAudioProcessor::prepareDucking(double sampleRate, int maximumBlockSize)
 {
@@ -45,13 +44,13 @@ void TarnwickReceiverAudioProcessor::prepareDucking(double sampleRate, int maxim
 
 void TarnwickReceiverAudioProcessor::updateDuckingParameters() noexcept
 {
-    duckingEngine.updateDuckingParameters(
-        readDuckingSettings(),
-        {eqCarveParameter->get(), carveFreqParameter->get(), carveDepthParameter->get(),
-         carveWidthParameter->get()});
+    duckingEngine.updateDuckingParameters(readDuckingSettings(),
+                                          {eqCarveParameter->get(), carveFreqParameter->get(),
+                                           carveDepthParameter->get(), carveWidthParameter->get()});
 }
 
-void TarnwickReceiverAudioProcessor::duckBlock(float level, juce::AudioBuffer<float>& buffer) noexcept
+void TarnwickReceiverAudioProcessor::duckBlock(float level,
+                                               juce::AudioBuffer<float>& buffer) noexcept
 {
     duckingEngine.process(level, buffer, buffer.getNumSamples());
 }

@@ -3,14 +3,18 @@
 namespace tarnwick::base
 {
 
-juce::AudioProcessorValueTreeState::ParameterLayout TarnwickSendAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout
+TarnwickSendAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add(makeBusParameter("Send "), makeGateParameter());
     return layout;
 }
 
-TarnwickSendAudioProcessor::TarnwickSendAudioProcessor() : SendProcessorBase(createParameterLayout()) {}
+TarnwickSendAudioProcessor::TarnwickSendAudioProcessor()
+    : SendProcessorBase(createParameterLayout())
+{
+}
 
 void TarnwickSendAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

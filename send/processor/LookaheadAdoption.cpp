@@ -12,7 +12,8 @@ std::int32_t largestCohortLookaheadMs(const InstanceEntry* entries, int ownIndex
 {
     std::int32_t want = 0;
     forEachCohortMember(entries, ownIndex, InstanceRole::receiver, ownActiveMs, ownLastMs,
-                        [&](const InstanceSnapshot& receiver) {
+                        [&](const InstanceSnapshot& receiver)
+                        {
                             want = std::max(want, receiver.lookaheadMs);
                             return true;
                         });

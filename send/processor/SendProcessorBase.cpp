@@ -22,8 +22,8 @@ int lookaheadSamplesFor(int ms, double sampleRate)
 std::unique_ptr<juce::AudioParameterFloat> makeGateParameter()
 {
     return std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{sendIds::gate, 1}, "Gate", juce::NormalisableRange<float>(-60.0f, 0.0f, 1.0f, 1.2f),
-        -60.0f);
+        juce::ParameterID{sendIds::gate, 1}, "Gate",
+        juce::NormalisableRange<float>(-60.0f, 0.0f, 1.0f, 1.2f), -60.0f);
 }
 
 std::unique_ptr<juce::AudioParameterChoice> makeBusParameter(const juce::String& itemPrefix)
@@ -36,15 +36,11 @@ std::unique_ptr<juce::AudioParameterChoice> makeBusParameter(const juce::String&
 }
 
 SendProcessorBase::SendProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout)
-    : AudioProcessor(BusesProperties()
-                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "Parameters", std::move(layout)),
+    : parameters(*this, nullptr, "Parameters", std::move(layout)),
       busAssignment(BusAssignmentManager::sendCounterSuffix)
 {
-    busParameter = dynamic_cast<juce::AudioParameterChoice*>(parameters.getParameter(sendIds::bus));
-    gateParameter = dynamic_cast<juce::AudioParameterFloat*>(parameters.getParameter(sendIds::gate));
-    jassert(busParameter != nullptr && gateParameter != nullptr);
+    busParameter = parameterAs<juce::AudioParameterChoice>(parameters, sendIds::bus);
+    gateParameter = parameterAs<juce::AudioParameterFloat>(parameters, sendIds::gate);
 
     // Before listening, so the default does not come back as a user's choice.
     busAssignment.takeDefaultChoice(*busParameter);
@@ -61,13 +57,6 @@ SendProcessorBase::~SendProcessorBase()
     stopTimer();
     registration.release();
     parameters.removeParameterListener(sendIds::bus, this);
-}
-
-bool SendProcessorBase::isBusesLayoutSupported(const BusesLayout& layouts) const
-{
-    const auto& out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo()) &&
-           layouts.getMainInputChannelSet() == out;
 }
 
 void SendProcessorBase::parameterChanged(const juce::String& parameterID, float)
@@ -100,19 +89,20 @@ void SendProcessorBase::beginBlock(juce::AudioBuffer<float>& buffer) noexcept
         buffer.clear(c, 0, buffer.getNumSamples());
 }
 
-void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer, bool sendBypassed) noexcept
+void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer,
+                                        bool sendBypassed) noexcept
 {
     const int n = buffer.getNumSamples();
     const int inputs = getTotalNumInputChannels();
 
-    if (! levelBus.isMapped())
+    if (!levelBus.isMapped())
     {
         delayLine.process(buffer, inputs);
         return;
     }
 
     const double rate = getSampleRate();
-    if (! (levelBus.announcedSampleRate() == rate))
+    if (!(levelBus.announcedSampleRate() == rate))
         levelBus.announceSampleRate(rate);
 
     const int k = std::min(buffer.getNumChannels(), 2);
@@ -125,7 +115,7 @@ void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer, bool s
     }
 
     const float gate = juce::Decibels::decibelsToGain(gateParameter->get(), -60.0f);
-    const bool open = ! sendBypassed && blockPeak > gate;
+    const bool open = !sendBypassed && blockPeak > gate;
     const auto position = hostTimelineSample(getPlayHead(), rate);
 
     const int bus = busParameter->getIndex();

@@ -5,6 +5,7 @@
 #include "bus/LookaheadDelayLine.h"
 #include "bus/SharedAudioBus.h"
 #include "send/processor/PeakHoldMeter.h"
+#include "send/processor/SuiteProcessor.h"
 
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,7 +20,7 @@ namespace tarnwick
     input meter. The editions add their own parameters and processing around
     publishAndDelay().
 */
-class SendProcessorBase : public juce::AudioProcessor,
+class SendProcessorBase : public SuiteProcessor,
                           public juce::AudioProcessorValueTreeState::Listener,
                           private juce::Timer
 {
@@ -28,20 +29,6 @@ public:
 
     static constexpr int timerIntervalMs = 250;
     static constexpr juce::uint32 audioIdleMs = 250;
-
-    // Fixed answers to the host --------------------------------------------
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    // Hosts and validators expect every program to have a name.
-    const juce::String getProgramName(int) override { return "Default"; }
-    void changeProgramName(int, const juce::String&) override {}
-    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;

@@ -9,20 +9,17 @@ using juce::AudioParameterFloat;
 using juce::NormalisableRange;
 using juce::ParameterID;
 
-template <typename Parameter>
-Parameter* lookUp(juce::AudioProcessorValueTreeState& parameters, const char* id)
+bool isOn(const AudioParameterBool* p) noexcept
 {
-    auto* p = dynamic_cast<Parameter*>(parameters.getParameter(id));
-    jassert(p != nullptr);
-    return p;
+    return p->get();
 }
-
-bool isOn(const AudioParameterBool* p) noexcept { return p->get(); }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout TarnwickSendAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout
+TarnwickSendAudioProcessor::createParameterLayout()
 {
-    auto floatParam = [](const char* id, const char* name, NormalisableRange<float> range, float def) {
+    auto floatParam = [](const char* id, const char* name, NormalisableRange<float> range,
+                         float def) {
         return std::make_unique<AudioParameterFloat>(ParameterID{id, 1}, name, range, def);
     };
     auto boolParam = [](const char* id, const char* name, bool def) {
@@ -30,42 +27,43 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnwickSendAudioProcessor::
     };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add(makeBusParameter("Send  "), makeGateParameter(),
-               boolParam("compEnabled", "Compressor", false),
-               boolParam("eqEnabled", "Equalizer", false),
-               boolParam("compressorFirst", "Compressor First", true),
-               boolParam("preProcess", "Pre-Process", false),
-               boolParam("sendBypass", "Send Bypass", false),
-               floatParam("compThreshold", "Threshold", {0.0f, 100.0f, 0.25f, 1.0f}, 40.0f),
-               floatParam("compMakeup", "Makeup Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
-               boolParam("compLimit", "Limit", false),
-               floatParam("lowShelfFreq", "Low Shelf Freq", {20.0f, 500.0f, 0.1f, 0.4f}, 100.0f),
-               floatParam("lowShelfGain", "Low Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
-               floatParam("peakFreq", "Peak Freq", {200.0f, 8000.0f, 1.0f, 0.3f}, 1000.0f),
-               floatParam("peakGain", "Peak Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
-               floatParam("peakQ", "Peak Bandwidth", {0.1f, 10.0f, 0.01f, 0.5f}, 0.7f),
-               floatParam("highShelfFreq", "High Shelf Freq", {1000.0f, 20000.0f, 1.0f, 0.3f}, 8000.0f),
-               floatParam("highShelfGain", "High Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f));
+    layout.add(
+        makeBusParameter("Send  "), makeGateParameter(),
+        boolParam("compEnabled", "Compressor", false), boolParam("eqEnabled", "Equalizer", false),
+        boolParam("compressorFirst", "Compressor First", true),
+        boolParam("preProcess", "Pre-Process", false),
+        boolParam("sendBypass", "Send Bypass", false),
+        floatParam("compThreshold", "Threshold", {0.0f, 100.0f, 0.25f, 1.0f}, 40.0f),
+        floatParam("compMakeup", "Makeup Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+        boolParam("compLimit", "Limit", false),
+        floatParam("lowShelfFreq", "Low Shelf Freq", {20.0f, 500.0f, 0.1f, 0.4f}, 100.0f),
+        floatParam("lowShelfGain", "Low Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+        floatParam("peakFreq", "Peak Freq", {200.0f, 8000.0f, 1.0f, 0.3f}, 1000.0f),
+        floatParam("peakGain", "Peak Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+        floatParam("peakQ", "Peak Bandwidth", {0.1f, 10.0f, 0.01f, 0.5f}, 0.7f),
+        floatParam("highShelfFreq", "High Shelf Freq", {1000.0f, 20000.0f, 1.0f, 0.3f}, 8000.0f),
+        floatParam("highShelfGain", "High Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f));
     return layout;
 }
 
-TarnwickSendAudioProcessor::TarnwickSendAudioProcessor() : SendProcessorBase(createParameterLayout())
+TarnwickSendAudioProcessor::TarnwickSendAudioProcessor()
+    : SendProcessorBase(createParameterLayout())
 {
-    compEnabledParameter = lookUp<AudioParameterBool>(parameters, "compEnabled");
-    eqEnabledParameter = lookUp<AudioParameterBool>(parameters, "eqEnabled");
-    compressorFirstParameter = lookUp<AudioParameterBool>(parameters, "compressorFirst");
-    preProcessParameter = lookUp<AudioParameterBool>(parameters, "preProcess");
-    sendBypassParameter = lookUp<AudioParameterBool>(parameters, "sendBypass");
-    compThresholdParameter = lookUp<AudioParameterFloat>(parameters, "compThreshold");
-    compMakeupParameter = lookUp<AudioParameterFloat>(parameters, "compMakeup");
-    compLimitParameter = lookUp<AudioParameterBool>(parameters, "compLimit");
-    lowShelfFreqParameter = lookUp<AudioParameterFloat>(parameters, "lowShelfFreq");
-    lowShelfGainParameter = lookUp<AudioParameterFloat>(parameters, "lowShelfGain");
-    peakFreqParameter = lookUp<AudioParameterFloat>(parameters, "peakFreq");
-    peakGainParameter = lookUp<AudioParameterFloat>(parameters, "peakGain");
-    peakQParameter = lookUp<AudioParameterFloat>(parameters, "peakQ");
-    highShelfFreqParameter = lookUp<AudioParameterFloat>(parameters, "highShelfFreq");
-    highShelfGainParameter = lookUp<AudioParameterFloat>(parameters, "highShelfGain");
+    compEnabledParameter = parameterAs<AudioParameterBool>(parameters, "compEnabled");
+    eqEnabledParameter = parameterAs<AudioParameterBool>(parameters, "eqEnabled");
+    compressorFirstParameter = parameterAs<AudioParameterBool>(parameters, "compressorFirst");
+    preProcessParameter = parameterAs<AudioParameterBool>(parameters, "preProcess");
+    sendBypassParameter = parameterAs<AudioParameterBool>(parameters, "sendBypass");
+    compThresholdParameter = parameterAs<AudioParameterFloat>(parameters, "compThreshold");
+    compMakeupParameter = parameterAs<AudioParameterFloat>(parameters, "compMakeup");
+    compLimitParameter = parameterAs<AudioParameterBool>(parameters, "compLimit");
+    lowShelfFreqParameter = parameterAs<AudioParameterFloat>(parameters, "lowShelfFreq");
+    lowShelfGainParameter = parameterAs<AudioParameterFloat>(parameters, "lowShelfGain");
+    peakFreqParameter = parameterAs<AudioParameterFloat>(parameters, "peakFreq");
+    peakGainParameter = parameterAs<AudioParameterFloat>(parameters, "peakGain");
+    peakQParameter = parameterAs<AudioParameterFloat>(parameters, "peakQ");
+    highShelfFreqParameter = parameterAs<AudioParameterFloat>(parameters, "highShelfFreq");
+    highShelfGainParameter = parameterAs<AudioParameterFloat>(parameters, "highShelfGain");
 }
 
 void TarnwickSendAudioProcessor::prepareProcessing(double sampleRate)
@@ -82,7 +80,8 @@ SendDspSettings TarnwickSendAudioProcessor::readDspSettings() const noexcept
     s.compEnabled = isOn(compEnabledParameter);
     s.eqEnabled = isOn(eqEnabledParameter);
     s.compressorFirst = isOn(compressorFirstParameter);
-    s.compressor = {compThresholdParameter->get(), compMakeupParameter->get(), isOn(compLimitParameter)};
+    s.compressor = {compThresholdParameter->get(), compMakeupParameter->get(),
+                    isOn(compLimitParameter)};
     s.equaliser = {lowShelfFreqParameter->get(), lowShelfGainParameter->get(),
                    peakFreqParameter->get(),     peakGainParameter->get(),
                    peakQParameter->get(),        highShelfFreqParameter->get(),
@@ -108,7 +107,7 @@ void TarnwickSendAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
 
     publishAndDelay(buffer, isOn(sendBypassParameter));
 
-    if (! pre)
+    if (!pre)
         applySendDsp(buffer, settings);
 
     // Processed after the delay, the compressor's reduction already lines up
