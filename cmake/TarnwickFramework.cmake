@@ -89,13 +89,15 @@ function(tarnwick_add_vst3 target)
         PLUGIN_CODE ${ARG_PLUGIN_CODE}
         FORMATS VST3
         VST3_CATEGORIES Fx Tools
-        VST3_CAN_REPLACE_VST2 FALSE
         IS_SYNTH FALSE
         NEEDS_MIDI_INPUT FALSE
         NEEDS_MIDI_OUTPUT FALSE
         IS_MIDI_EFFECT FALSE
         COPY_PLUGIN_AFTER_BUILD FALSE)
     target_link_libraries(${target} PRIVATE tarnwick_juce)
+    # A VST3 of its own, not a stand-in for a VST2 plug-in: class IDs carry the
+    # manufacturer and plug-in codes, and the state is the plug-in's own bytes.
+    target_compile_definitions(${target} PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
     tarnwick_target(${target})
     set_target_properties(${target}_VST3 PROPERTIES
         CXX_VISIBILITY_PRESET hidden

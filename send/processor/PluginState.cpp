@@ -1,7 +1,77 @@
 #include "send/processor/PluginState.h"
 
+#include <cmath>
+#include <optional>
+
 namespace tarnwick
 {
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!"
+constexpr int headerSize = 8;
+
+// Full-length UTF-8 check: the framework's own stops at the first zero byte.
+bool isWellFormedUtf8(const juce::uint8* text, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = text[i];
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xe  ? 3
+                              : (lead >> 3) == 0x1e ? 4
+                                                    : 0;
+        if (length == 0 || lead == 0 || i + length > size)
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// The XML text of a saved state, or nothing when the blob is not one. Beyond
+// the framework's header checks, the text is refused unless it is well-formed
+// UTF-8 that ends with a closing tag and holds no processing instruction after
+// the declaration: the framework's parser reads past the end of truncated
+// text and never returns from some instructions inside an element, and a
+// state comes from outside (a project file, a preset, a host).
+std::optional<juce::String> stateText(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return std::nullopt;
+    const auto* bytes = static_cast<const juce::uint8*>(data);
+    if (juce::ByteOrder::littleEndianInt(bytes) != stateMagic)
+        return std::nullopt;
+    const auto declared = (juce::int32) juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (declared <= 0)
+        return std::nullopt;
+
+    auto size = (size_t) std::min(sizeInBytes - headerSize, declared);
+    const auto* text = bytes + headerSize;
+    while (size > 0 && text[size - 1] == 0) // the terminating zero, if the length counted it
+        --size;
+    if (size == 0 || !isWellFormedUtf8(text, size))
+        return std::nullopt;
+
+    auto xml = juce::String::fromUTF8((const char*) text, (int) size);
+    const auto firstInstructionEnd = xml.startsWith("<?") ? xml.indexOf("?>") : 0;
+    if (firstInstructionEnd < 0 || xml.indexOf(firstInstructionEnd, "<?") >= 0 ||
+        !xml.trimEnd().endsWithChar('>'))
+        return std::nullopt;
+    return xml;
+}
+
+// Every stored value must be a number: NaN would reach the host and the audio.
+bool valuesAreNumbers(const juce::XmlElement& root)
+{
+    for (const auto* child : root.getChildIterator())
+        if (child->hasAttribute("value") && !std::isfinite(child->getDoubleAttribute("value")))
+            return false;
+    return true;
+}
+} // namespace
 
 void writePluginState(juce::AudioProcessorValueTreeState& parameters,
                       juce::MemoryBlock& destination)
@@ -14,10 +84,11 @@ void writePluginState(juce::AudioProcessorValueTreeState& parameters,
 bool readPluginState(juce::AudioProcessorValueTreeState& parameters, const void* data,
                      int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    const auto text = stateText(data, sizeInBytes);
+    if (!text)
         return false;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(parameters.state.getType()))
+    const auto xml = juce::parseXML(*text);
+    if (xml == nullptr || !xml->hasTagName(parameters.state.getType()) || !valuesAreNumbers(*xml))
         return false;
     parameters.replaceState(juce::ValueTree::fromXml(*xml));
     return true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -153,7 +154,7 @@ int read(const std::string& suffix, int slot, long long startMs, long long durat
 int dump(const std::string& suffix, int slot, int count)
 {
     SharedAudioBus bus(suffix);
-    if (! bus.isMapped())
+    if (!bus.isMapped())
         return 1;
     const auto& ring = bus.segment()->slots[slot];
     const auto d = loadRelaxed(ring.writeCount);
@@ -169,25 +170,53 @@ int dump(const std::string& suffix, int slot, int count)
     return 0;
 }
 
+// Prints every claimed registry entry, as a Receiver's coverage test or a
+// Send's cohort scan would read it.
+int registry(const std::string& suffix)
+{
+    SharedAudioBus bus(suffix);
+    if (!bus.isMapped())
+        return 1;
+    for (int k = 0; k < numRegistryEntries; ++k)
+    {
+        const auto e = readInstanceEntry(bus.registryEntries()[k]);
+        if (e.instanceId != 0)
+            std::printf("entry=%d id=%llu role=%d lookahead=%d active=%lld last=%lld\n", k,
+                        (unsigned long long) e.instanceId, e.role, e.lookaheadMs,
+                        (long long) e.activeSinceMs, (long long) e.lastProcessMs);
+    }
+    return 0;
+}
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int)
+{
+    stopRequested = 1;
+}
+
 // Acts as a Receiver that runs audio: claims an entry with a lookahead, beats
 // its audio heartbeat every 10 ms for `activeMs`, then stays registered,
-// silent, until `holdMs` have passed.
+// silent, until `holdMs` have passed. SIGTERM ends it early but orderly, so
+// its entry is released rather than left behind as a crashed one.
 int receiver(const std::string& suffix, int lookaheadMs, long long activeMs, long long holdMs)
 {
+    std::signal(SIGTERM, requestStop);
     SharedAudioBus bus(suffix);
     BusRegistration registration;
     registration.claimAsReceiver(bus.registryEntries(), lookaheadMs);
     std::printf("index=%d\n", registration.index());
     std::fflush(stdout);
     const auto start = realtimeMs();
-    while (realtimeMs() < start + activeMs)
+    while (!stopRequested && realtimeMs() < start + activeMs)
     {
         registration.audioHeartbeat();
         sleepMs(10);
     }
     std::printf("idle=1\n");
     std::fflush(stdout);
-    sleepMs(std::max(0LL, holdMs - activeMs));
+    while (!stopRequested && realtimeMs() < start + std::max(activeMs, holdMs))
+        sleepMs(10);
     return 0;
 }
 } // namespace
@@ -211,6 +240,8 @@ int main(int argc, char** argv)
             return dump(a.at(1), (int) num(2), (int) num(3));
         if (command == "receiver")
             return receiver(a.at(1), (int) num(2), num(3), num(4));
+        if (command == "registry")
+            return registry(a.at(1));
         if (command == "read")
             return read(a.at(1), (int) num(2), num(3), num(4));
     }
@@ -218,6 +249,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "bus_peer: %s\n", e.what());
     }
-    std::fprintf(stderr, "usage: bus_peer hold|attach|claim|write|read|dump|receiver ...\n");
+    std::fprintf(stderr,
+                 "usage: bus_peer hold|attach|claim|write|read|dump|receiver|registry ...\n");
     return 2;
 }

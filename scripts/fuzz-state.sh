@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Fuzzes the VORN Send's setStateInformation with libFuzzer for a bounded time:
+#   scripts/fuzz-state.sh [SECONDS]      (default 60, or FUZZ_SECONDS)
+# Builds a clang build of its own (build-fuzz/, or FUZZ_BUILD_DIR) with
+# AddressSanitizer, seeds the corpus with states the processor saves itself,
+# and exits non-zero when the fuzzer finds a crash, a hang or a broken
+# invariant; the offending input is left in <build>/fuzz-findings/.
+# Not part of scripts/test.sh: compiling the framework a second time with
+# clang takes several minutes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-${FUZZ_SECONDS:-60}}
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
+
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_PREFIX_PATH=/opt/juce-8.0.6 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_FUZZ=ON \
+  -DTARNWICK_SANITIZE=address,fuzzer-no-link >/dev/null
+cmake --build "$dir" --target send_state_fuzzer send_state_seeds
+
+corpus="$dir/fuzz-corpus/send-state"
+findings="$dir/fuzz-findings"
+mkdir -p "$corpus" "$findings"
+"$dir/tests/fuzz/send_state_seeds" "$corpus"
+
+fuzz=("$dir/tests/fuzz/send_state_fuzzer" "$corpus"
+  -max_total_time="$seconds" -timeout=10 -print_final_stats=1
+  -dict=tests/fuzz/send-state.dict -artifact_prefix="$findings/")
+
+# The processor maps the user's level bus and bus counter; thousands of
+# restores a second would disturb plug-ins and tests running meanwhile, so
+# the fuzzer gets a private /dev/shm where the system allows one.
+if unshare --user --map-root-user --mount true 2>/dev/null; then
+  unshare --user --map-root-user --mount sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "$@"' \
+    fuzz "${fuzz[@]}"
+else
+  echo "fuzz-state.sh: no private /dev/shm here; the fuzzer uses the real level bus" >&2
+  "${fuzz[@]}"
+fi

@@ -1,0 +1,238 @@
+// The loaded Send's saved state, through the host's state calls.
+#include "SendPluginSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace tarnwick::test
+{
+namespace
+{
+using namespace std::chrono_literals;
+
+// Restores the plug-in's own state with a different lookahead, as a host
+// restoring a project saved with that lookahead does.
+void restoreWithLookahead(HostedPlugin& send, const juce::var& lookaheadMs)
+{
+    auto xml = componentXml(send);
+    ASSERT_NE(xml, nullptr);
+    if (lookaheadMs.isVoid())
+        xml->removeAttribute("lookaheadMs");
+    else
+        xml->setAttribute("lookaheadMs", lookaheadMs.toString());
+    send.setComponentState(stateBlob(*xml));
+}
+
+// "VC2!", a 32-bit length, the XML text and a zero: what the plug-in writes.
+juce::MemoryBlock tagged(const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write("VC2!", 4);
+    out.writeInt((int) text.size());
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withWordAt(juce::MemoryBlock bytes, size_t offset, juce::uint32 value)
+{
+    const auto le = juce::ByteOrder::swapIfBigEndian(value);
+    bytes.copyFrom(&le, (int) offset, sizeof(le));
+    return bytes;
+}
+
+juce::MemoryBlock prefix(const juce::MemoryBlock& bytes, size_t size)
+{
+    return juce::MemoryBlock(bytes.getData(), size);
+}
+
+std::vector<float> values(const HostedPlugin& plugin)
+{
+    std::vector<float> result;
+    for (const auto& p : plugin.getParameters())
+        result.push_back(p.value);
+    return result;
+}
+} // namespace
+
+TEST(SendPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
+{
+    auto original = loadSend();
+    original->setParameterPlain("gate", "-20");
+    original->setParameter("compEnabled", 1.0f);
+    original->setParameter("preProcess", 1.0f);
+    original->setParameter("bus", 2.0f / 3.0f);
+    original->setParameterPlain("peakFreq", "2500");
+    original->setParameterPlain("highShelfGain", "-6.5");
+    restoreWithLookahead(*original, 250);
+    ASSERT_EQ(original->waitForLatencySamples(12000, 2000), 12000);
+
+    const auto saved = original->getState();
+    auto restored = loadSend();
+    restored->setState(saved);
+    // Restored while stopped: the lookahead is the latency at once.
+    EXPECT_EQ(restored->waitForLatencySamples(12000, 2000), 12000);
+    EXPECT_EQ(values(*restored), values(*original));
+    EXPECT_TRUE(restored->getState() == saved);
+
+    // The plug-in's own bytes: magic, length, the XML on one line, a zero.
+    const auto bytes = pluginStateBytes(*restored);
+    ASSERT_GT(bytes.getSize(), 9u);
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes.begin()), 0x21324356u); // "VC2!"
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt(bytes.begin() + 4);
+    ASSERT_EQ(bytes.getSize(), 9 + length);
+    EXPECT_EQ(bytes[8 + length], 0);
+    const auto text = juce::String::fromUTF8(bytes.begin() + 8, (int) length);
+    EXPECT_FALSE(text.containsChar('\n'));
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters ")) << text;
+
+    const auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getIntAttribute("lookaheadMs", -1), 250);
+    EXPECT_EQ(xml->getNumChildElements(), 17);
+    EXPECT_NE(xml->getChildByAttribute("id", "gate"), nullptr);
+    EXPECT_EQ(xml->getChildByAttribute("id", "gate")->getDoubleAttribute("value"), -20.0);
+}
+
+TEST(SendPluginState, LookaheadIsTakenFromTheStateAndClamped)
+{
+    struct Case
+    {
+        juce::var stored; // void: the attribute is absent
+        int lookaheadMs;
+    };
+    const Case cases[] = {{100, 100}, {juce::var(), 0}, {5000, 1000}, {1000, 1000}, {-7, 0}};
+
+    auto send = loadSend();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored.toString());
+        // Start from another latency each time, so that every change is seen.
+        restoreWithLookahead(*send, 20);
+        ASSERT_EQ(send->waitForLatencySamples(960, 2000), 960);
+        restoreWithLookahead(*send, c.stored);
+        EXPECT_EQ(send->waitForLatencySamples(48 * c.lookaheadMs, 2000), 48 * c.lookaheadMs);
+        EXPECT_EQ(componentXml(*send)->getIntAttribute("lookaheadMs", -1), c.lookaheadMs);
+    }
+}
+
+TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
+{
+    auto send = loadSend();
+    send->setParameterPlain("gate", "-30");
+    send->setParameter("eqEnabled", 1.0f);
+    send->setParameterPlain("lowShelfGain", "4");
+    restoreWithLookahead(*send, 100);
+    ASSERT_EQ(send->waitForLatencySamples(4800, 2000), 4800);
+
+    const auto before = send->getComponentState();
+    const auto parametersBefore = values(*send);
+    const auto good = stateBlob(*componentXml(*send));
+    const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    juce::MemoryBlock noise(512);
+    juce::Random random(7);
+    random.fillBitsRandomly(noise.getData(), noise.getSize());
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"empty", {}},
+        {"magic only", prefix(good, 4)},
+        {"header only", prefix(good, 8)},
+        {"truncated in the middle", prefix(good, good.getSize() / 2)},
+        {"truncated before the closing tag", prefix(good, good.getSize() - 8)},
+        {"zero length", withWordAt(good, 4, 0)},
+        {"negative length", withWordAt(good, 4, 0xffffffffu)},
+        {"wrong magic", withWordAt(good, 0, 0x21324357u)},
+        {"unclosed XML",
+         tagged(declaration + "<Parameters lookaheadMs=\"900\"><PARAM id=\"gate\" value=\"-1\"/>")},
+        {"foreign root", tagged(declaration + "<Settings lookaheadMs=\"900\"><PARAM id=\"gate\" "
+                                              "value=\"-1\"/></Settings>")},
+        {"not XML", tagged("lookaheadMs=900 gate=-1")},
+        {"random bytes", noise},
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        send->setComponentState(bytes);
+        EXPECT_TRUE(send->getComponentState() == before);
+        EXPECT_EQ(values(*send), parametersBefore);
+    }
+    EXPECT_EQ(send->getLatencySamples(), 4800);
+}
+
+// Found by scripts/fuzz-state.sh. The framework's XML parser, which
+// The framework's XML parser loops forever on text after a processing
+// instruction inside an element, and reads past the end of text that ends in
+// a truncated UTF-8 sequence or character reference: such blobs are refused
+// before they reach it, so a damaged project can neither hang nor crash the host.
+TEST(SendPluginState, StateTheFrameworkCannotParseSafelyIsRefused)
+{
+    auto send = loadSend();
+    send->setParameterPlain("gate", "-30");
+    const auto before = send->getComponentState();
+    const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    for (const auto& text : {declaration + "<Parameters><?x?>y</Parameters>",
+                             declaration + "<Parameters lookaheadMs=\"900\">\xff",
+                             declaration + "<Parameters lookaheadMs=\"900\">&#x"})
+    {
+        send->setComponentState(tagged(text));
+        EXPECT_TRUE(send->getComponentState() == before);
+    }
+}
+
+// The framework would turn value="nan" into a NaN parameter: the host would be
+// shown NaN, and a NaN "gate" would keep the gate shut for good.
+TEST(SendPluginState, ValuesThatAreNotNumbersLeaveEveryParameterInRange)
+{
+    auto send = loadSend();
+    send->setParameter("eqEnabled", 1.0f);
+    send->setParameter("compEnabled", 1.0f);
+    send->setParameterPlain("highShelfGain", "6");
+
+    auto xml = componentXml(*send);
+    ASSERT_NE(xml, nullptr);
+    for (const char* id : {"highShelfFreq", "compThreshold", "gate", "bus"})
+        xml->getChildByAttribute("id", id)->setAttribute("value", "nan");
+    send->setComponentState(stateBlob(*xml));
+
+    for (const auto& p : send->getParameters())
+        EXPECT_TRUE(p.value >= 0.0f && p.value <= 1.0f) << p.name << " = " << p.value;
+
+    Feed feed{*send, [](int c, std::int64_t n) { return c == 0 ? 0.5f : (n % 2 ? 0.3f : -0.3f); }};
+    feed.runBlocks(4);
+    for (const auto& channel : feed.output)
+        for (const float x : channel)
+            ASSERT_TRUE(std::isfinite(x));
+}
+
+TEST(SendPluginState, StateRestoredWhilePlayingTakesEffectAtTheNextPrepare)
+{
+    auto send = loadSend();
+    Feed feed{*send, [](int, std::int64_t) { return 0.1f; }};
+    auto playFor = [&](std::chrono::milliseconds duration)
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            feed.run(512);
+            std::this_thread::sleep_for(10ms);
+        }
+    };
+
+    playFor(50ms);
+    restoreWithLookahead(*send, 100);
+    // Latency and delay must change together, so the latency waits.
+    playFor(300ms);
+    EXPECT_EQ(send->getLatencySamples(), 0);
+    EXPECT_EQ(componentXml(*send)->getIntAttribute("lookaheadMs", -1), 100);
+
+    // Still playing, so the timer cannot take the lookahead away meanwhile.
+    send->prepare(48000.0, 512, 2);
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (send->getLatencySamples() != 4800 && std::chrono::steady_clock::now() < until)
+        playFor(10ms);
+    EXPECT_EQ(send->getLatencySamples(), 4800);
+}
+
+} // namespace tarnwick::test
