@@ -6,38 +6,56 @@
 namespace tarnwick
 {
 
-void tickSection(SvfState& state, const SvfCoefficients& c, float* output, const float* input,
-                 int numSamples) noexcept
+namespace
 {
-    float s1 = state.s1;
-    float s2 = state.s2;
+// One sample of the section. The coefficients come in by value so the loops
+// below keep them in registers: they could otherwise alias the audio.
+struct Tick
+{
+    SvfCoefficients c;
+
+    float operator()(SvfState& s, float x) const noexcept
+    {
+        const float hp = (x - (c.g + c.k) * s.s1 - s.s2) * c.d;
+        const float bp = hp * c.g + s.s1;
+        s.s1 = 2.0f * bp - s.s1;
+        const float lp = bp * c.g + s.s2;
+        s.s2 = 2.0f * lp - s.s2;
+        const float y = (hp * c.m0 + bp * c.m1) + lp * c.m2;
+        if (!c.firEnabled)
+            return y;
+        const float out = (y * c.b0 + s.x1 * c.b1) + s.x2 * c.b2;
+        s.x2 = s.x1;
+        s.x1 = y;
+        return out;
+    }
+};
+} // namespace
+
+void tickSection(SvfState& state, const SvfCoefficients& coefficients, float* output,
+                 const float* input, int numSamples) noexcept
+{
+    const Tick tick{coefficients};
+    SvfState s = state;
+    for (int i = 0; i < numSamples; ++i)
+        output[i] = tick(s, input[i]);
+    state = s;
+}
+
+// Two channels in one pass: their recursions are independent, so the
+// processor overlaps them instead of waiting on one chain at a time.
+static void tickSectionPair(SvfState& stateA, SvfState& stateB, const SvfCoefficients& coefficients,
+                            float* a, float* b, int numSamples) noexcept
+{
+    const Tick tick{coefficients};
+    SvfState sa = stateA, sb = stateB;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float x = input[i];
-        const float hp = (x - (c.g + c.k) * s1 - s2) * c.d;
-        const float bp = hp * c.g + s1;
-        s1 = 2.0f * bp - s1;
-        const float lp = bp * c.g + s2;
-        s2 = 2.0f * lp - s2;
-        output[i] = (hp * c.m0 + bp * c.m1) + lp * c.m2;
+        a[i] = tick(sa, a[i]);
+        b[i] = tick(sb, b[i]);
     }
-    state.s1 = s1;
-    state.s2 = s2;
-
-    if (!c.firEnabled)
-        return;
-
-    float x1 = state.x1;
-    float x2 = state.x2;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float y = output[i];
-        output[i] = (y * c.b0 + x1 * c.b1) + x2 * c.b2;
-        x2 = x1;
-        x1 = y;
-    }
-    state.x1 = x1;
-    state.x2 = x2;
+    stateA = sa;
+    stateB = sb;
 }
 
 void EqSection::build(int numChannels)
@@ -84,18 +102,29 @@ void EqSection::process(float* const* channels, int numChannels, int numSamples)
         return;
 
     const int count = std::min(numChannels, getNumChannels());
-    for (int ch = 0; ch < count; ++ch)
+    auto guard = [](SvfState& state)
     {
-        float* data = channels[ch];
-        if (data == nullptr)
-            continue;
-
-        auto& state = states[(std::size_t) ch];
-        tickSection(state, coefficients, data, data, numSamples);
-
         // One NaN or infinity from upstream would otherwise stay in the recursion for good.
         if (!std::isfinite(state.s1 + state.s2 + state.x1 + state.x2))
             state = SvfState{};
+    };
+
+    int ch = 0;
+    if (count >= 2 && channels[0] != nullptr && channels[1] != nullptr &&
+        channels[0] != channels[1])
+    {
+        tickSectionPair(states[0], states[1], coefficients, channels[0], channels[1], numSamples);
+        guard(states[0]);
+        guard(states[1]);
+        ch = 2;
+    }
+    for (; ch < count; ++ch)
+    {
+        if (float* data = channels[ch])
+        {
+            tickSection(states[(std::size_t) ch], coefficients, data, data, numSamples);
+            guard(states[(std::size_t) ch]);
+        }
     }
 }
 
