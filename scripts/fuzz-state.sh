@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the VORN Send's setStateInformation with libFuzzer for a bounded time:
+# Fuzzes the state restore of the VORN Send and the VORN Receiver (the saved
+# state of all four plug-ins goes through the same reader) with libFuzzer for
+# a bounded time each:
 #   scripts/fuzz-state.sh [SECONDS]      (default 60, or FUZZ_SECONDS)
 # Builds a clang build of its own (build-fuzz/, or FUZZ_BUILD_DIR) with
 # AddressSanitizer, seeds the corpus with states the processor saves itself,
@@ -16,24 +18,31 @@ dir=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_PREFIX_PATH=/opt/juce-8.0.6 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_FUZZ=ON \
   -DTARNWICK_SANITIZE=address,fuzzer-no-link >/dev/null
-cmake --build "$dir" --target send_state_fuzzer send_state_seeds
+cmake --build "$dir" --target send_state_fuzzer receiver_state_fuzzer send_state_seeds
 
-corpus="$dir/fuzz-corpus/send-state"
 findings="$dir/fuzz-findings"
-mkdir -p "$corpus" "$findings"
-"$dir/tests/fuzz/send_state_seeds" "$corpus"
+seeds="$dir/fuzz-corpus/seeds"
+mkdir -p "$findings" "$seeds"
+"$dir/tests/fuzz/send_state_seeds" "$seeds"
 
-fuzz=("$dir/tests/fuzz/send_state_fuzzer" "$corpus"
-  -max_total_time="$seconds" -timeout=10 -print_final_stats=1
-  -dict=tests/fuzz/send-state.dict -artifact_prefix="$findings/")
+run() { # fuzzer corpus
+  local fuzz=("$dir/tests/fuzz/$1" "$2" "$seeds"
+    -max_total_time="$seconds" -timeout=10 -print_final_stats=1
+    -dict=tests/fuzz/send-state.dict -artifact_prefix="$findings/$1-")
+  # The processors map the user's level bus and counters; thousands of
+  # restores a second would disturb plug-ins and tests running meanwhile, so
+  # the fuzzer gets a private /dev/shm where the system allows one.
+  if unshare --user --map-root-user --mount true 2>/dev/null; then
+    unshare --user --map-root-user --mount sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "$@"' \
+      fuzz "${fuzz[@]}"
+  else
+    echo "fuzz-state.sh: no private /dev/shm here; the fuzzer uses the real shared objects" >&2
+    "${fuzz[@]}"
+  fi
+}
 
-# The processor maps the user's level bus and bus counter; thousands of
-# restores a second would disturb plug-ins and tests running meanwhile, so
-# the fuzzer gets a private /dev/shm where the system allows one.
-if unshare --user --map-root-user --mount true 2>/dev/null; then
-  unshare --user --map-root-user --mount sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "$@"' \
-    fuzz "${fuzz[@]}"
-else
-  echo "fuzz-state.sh: no private /dev/shm here; the fuzzer uses the real level bus" >&2
-  "${fuzz[@]}"
-fi
+for harness in send_state_fuzzer receiver_state_fuzzer; do
+  corpus="$dir/fuzz-corpus/$harness"
+  mkdir -p "$corpus"
+  run "$harness" "$corpus"
+done

@@ -63,11 +63,25 @@ std::optional<juce::String> stateText(const void* data, int sizeInBytes)
     return xml;
 }
 
-// Every stored value must be a number: NaN would reach the host and the audio.
-bool valuesAreNumbers(const juce::XmlElement& root)
+bool hasRepeatedAttribute(const juce::XmlElement& element)
 {
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        for (int k = i + 1; k < element.getNumAttributes(); ++k)
+            if (element.getAttributeName(i) == element.getAttributeName(k))
+                return true;
+    return false;
+}
+
+// Every stored value must be a number (NaN would reach the host and the
+// audio), and no attribute may appear twice (which copy counts would differ
+// between this restore and the next save).
+bool isSaneState(const juce::XmlElement& root)
+{
+    if (hasRepeatedAttribute(root))
+        return false;
     for (const auto* child : root.getChildIterator())
-        if (child->hasAttribute("value") && !std::isfinite(child->getDoubleAttribute("value")))
+        if (hasRepeatedAttribute(*child) ||
+            (child->hasAttribute("value") && !std::isfinite(child->getDoubleAttribute("value"))))
             return false;
     return true;
 }
@@ -88,7 +102,7 @@ bool readPluginState(juce::AudioProcessorValueTreeState& parameters, const void*
     if (!text)
         return false;
     const auto xml = juce::parseXML(*text);
-    if (xml == nullptr || !xml->hasTagName(parameters.state.getType()) || !valuesAreNumbers(*xml))
+    if (xml == nullptr || !xml->hasTagName(parameters.state.getType()) || !isSaneState(*xml))
         return false;
     parameters.replaceState(juce::ValueTree::fromXml(*xml));
     return true;
