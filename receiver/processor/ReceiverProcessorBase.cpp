@@ -3,6 +3,7 @@
 #include "bus/HostTimeline.h"
 #include "bus/RegistryCohort.h"
 #include "receiver/processor/ReceiverParameters.h"
+#include "receiver/sync/MessageThread.h"
 #include "send/processor/PluginState.h"
 
 #include <cmath>
@@ -47,6 +48,7 @@ void ReceiverProcessorBase::start()
         reportLatency(lookaheadSamplesFor(getLookaheadMs(), 48000.0));
         registration.claimAsReceiver(levelBus.registryEntries(), getLookaheadMs());
         startTimer(timerIntervalMs);
+        pendingChangePoll.startTimer(pendingChangePollMs);
     };
     auto takeChannelAndListen = [this]
     {
@@ -78,6 +80,8 @@ void ReceiverProcessorBase::stop()
     if (edition.registersBeforeListening)
         listen(false);
     cancelPendingUpdate();
+    pendingChangePoll.stopTimer();
+    pendingChangePoll.setCallback({});
     stopTimer();
     registration.release();
     if (!edition.registersBeforeListening)
@@ -135,7 +139,12 @@ void ReceiverProcessorBase::parameterChanged(const juce::String& parameterID, fl
     else if (parameterID == receiverIds::syncEnabled)
         applySyncSwitch();
     else if (parameterID == receiverIds::lookahead)
-        triggerAsyncUpdate();
+    {
+        if (isMessageThreadWithoutLock())
+            triggerAsyncUpdate();
+        else
+            lookaheadChangePending.store(true);
+    }
     else if (edition.envelopeParameterIds.contains(parameterID))
         parametersDirty.store(true);
 }

@@ -6,6 +6,7 @@
 #include "bus/SharedAudioBus.h"
 #include "receiver/dsp/DuckingSettings.h"
 #include "receiver/processor/ReceiverSync.h"
+#include "receiver/sync/TimerHelper.h"
 #include "send/processor/SuiteProcessor.h"
 
 #include <atomic>
@@ -32,6 +33,8 @@ public:
     static constexpr juce::uint32 audioIdleMs = 250;
     /** The delay line never holds more than this many of the host's largest blocks. */
     static constexpr int maxLookaheadBlocks = 240;
+    /** How soon a lookahead change made off the message thread is applied. */
+    static constexpr int pendingChangePollMs = 50;
 
     ~ReceiverProcessorBase() override;
 
@@ -120,6 +123,15 @@ private:
     std::atomic<juce::uint32> lastAudioTick{0};
     BusAssignmentManager receiverAssignment{BusAssignmentManager::receiverCounterSuffix};
     std::unique_ptr<ReceiverSync> syncManager;
+    // A lookahead change made off the message thread (a host may deliver one
+    // with the audio): posting the update there would lock, so the message
+    // thread picks it up instead.
+    std::atomic<bool> lookaheadChangePending{false};
+    TimerHelper pendingChangePoll{[this]
+                                  {
+                                      if (lookaheadChangePending.exchange(false))
+                                          handleAsyncUpdate();
+                                  }};
     int lastReceiveChannel = -1;
     int preparedMaximumBlock = 0; // 0 until the first prepareToPlay
     std::atomic<bool> parametersDirty{false};

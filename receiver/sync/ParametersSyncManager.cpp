@@ -1,5 +1,7 @@
 #include "receiver/sync/ParametersSyncManager.h"
 
+#include "receiver/sync/MessageThread.h"
+
 #include <cmath>
 #include <unistd.h>
 
@@ -25,15 +27,6 @@ std::uint32_t makeWriterToken()
 
     const auto token = static_cast<std::uint32_t>(x ^ (x >> 32));
     return token == 0 ? 1 : token;
-}
-
-// Without a lock: MessageManager::isThisTheMessageThread takes a mutex, and
-// this runs on the audio thread.
-bool onMessageThread() noexcept
-{
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr &&
-           messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 }
 
 std::int32_t loadCounter(const std::int32_t& counter) noexcept
@@ -86,7 +79,7 @@ template <typename Edition> ParametersSyncManager<Edition>::~ParametersSyncManag
 template <typename Edition> void ParametersSyncManager<Edition>::setSyncEnabled(bool on)
 {
     requestedEnabled.store(on);
-    if (onMessageThread())
+    if (isMessageThreadWithoutLock())
         carryOutRequest();
 }
 

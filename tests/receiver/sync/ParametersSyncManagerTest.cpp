@@ -7,12 +7,7 @@
 #include <limits>
 #include <thread>
 
-namespace juce::detail
-{
-// The framework's own step of its Linux message loop (what a plug-in's host
-// drives); the tests pump it to let timers fire.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce::detail
+#include "MessagePump.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -21,19 +16,6 @@ namespace
 {
 using Vorn = SyncTestProcessor<VornSyncEdition>;
 using Base = SyncTestProcessor<BaseSyncEdition>;
-
-template <typename Predicate> bool pumpMessagesUntil(Predicate done, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (!juce::detail::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    }
-    return true;
-}
 
 /** Sync on, audio run, first poll done: the state of a playing Receiver. */
 template <typename Processor> void join(Processor& p)
