@@ -63,24 +63,30 @@ std::optional<juce::String> stateText(const void* data, int sizeInBytes)
     return xml;
 }
 
-bool hasRepeatedAttribute(const juce::XmlElement& element)
+// Attribute names must be names and appear once: the framework's parser lets
+// through names it could not write back, and which copy of a repeated one
+// counts differs between this restore and the next save.
+bool hasBadAttributes(const juce::XmlElement& element)
 {
     for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (!juce::XmlElement::isValidXmlName(element.getAttributeName(i)))
+            return true;
         for (int k = i + 1; k < element.getNumAttributes(); ++k)
             if (element.getAttributeName(i) == element.getAttributeName(k))
                 return true;
+    }
     return false;
 }
 
-// Every stored value must be a number (NaN would reach the host and the
-// audio), and no attribute may appear twice (which copy counts would differ
-// between this restore and the next save).
+// A state holds PARAM elements whose values are numbers (NaN would reach the
+// host and the audio), so that what is restored saves again as a state.
 bool isSaneState(const juce::XmlElement& root)
 {
-    if (hasRepeatedAttribute(root))
+    if (hasBadAttributes(root))
         return false;
     for (const auto* child : root.getChildIterator())
-        if (hasRepeatedAttribute(*child) ||
+        if (!child->hasTagName("PARAM") || hasBadAttributes(*child) ||
             (child->hasAttribute("value") && !std::isfinite(child->getDoubleAttribute("value"))))
             return false;
     return true;

@@ -94,7 +94,8 @@ TEST(SendProcessor, LayoutsAndFixedAnswers)
 {
     Processor processor;
     using Set = juce::AudioChannelSet;
-    auto layout = [](Set in, Set out) {
+    auto layout = [](Set in, Set out)
+    {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add(in);
         l.outputBuses.add(out);
@@ -103,7 +104,8 @@ TEST(SendProcessor, LayoutsAndFixedAnswers)
     EXPECT_TRUE(processor.checkBusesLayoutSupported(layout(Set::stereo(), Set::stereo())));
     EXPECT_TRUE(processor.checkBusesLayoutSupported(layout(Set::mono(), Set::mono())));
     EXPECT_FALSE(processor.checkBusesLayoutSupported(layout(Set::mono(), Set::stereo())));
-    EXPECT_FALSE(processor.checkBusesLayoutSupported(layout(Set::quadraphonic(), Set::quadraphonic())));
+    EXPECT_FALSE(
+        processor.checkBusesLayoutSupported(layout(Set::quadraphonic(), Set::quadraphonic())));
 
     EXPECT_EQ(processor.getName(), "SEND+TarnwickVORN");
     EXPECT_EQ(processor.getNumPrograms(), 1);
@@ -136,4 +138,30 @@ TEST(SendProcessor, SuccessiveSendsTakeSuccessiveBusesAndOnlyBusChoicesMoveTheCo
     setParameter(third, "bus", 0.0f);
     Processor fourth;
     EXPECT_EQ((int) fourth.parameters.getRawParameterValue("bus")->load(), 1);
+}
+
+// Found by fuzzing: the framework's parser accepts element and attribute
+// names it cannot write back, so such a state restored and saved again would
+// not load next time. A state holds PARAM elements with plain names only.
+TEST(SendProcessor, StatesThatWouldNotSaveAgainAreRefused)
+{
+    Processor processor;
+    setParameter(processor, "gate", -30.0f);
+    const char* texts[] = {
+        R"(<Parameters lookaheadMs="0"><PARAMmpEnabled"F-8"?MMM><PARAM id="gate" value="-3"/></PARAMmpEnabled"F-8"?MMM></Parameters>)",
+        R"(<Parameters lookaheadMs="0"><Other id="gate" value="-3"/></Parameters>)",
+        R"(<Parameters lookaheadMs="0" lookaheadMs="900"><PARAM id="gate" value="-3"/></Parameters>)",
+    };
+    for (const auto* text : texts)
+    {
+        // The framework's binary wrapper: "VC2!", the text's length, the text, a zero.
+        const auto xml = juce::String("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") + text;
+        const auto length = (juce::uint32) xml.getNumBytesAsUTF8();
+        juce::MemoryBlock blob;
+        blob.append("VC2!", 4);
+        blob.append(&length, 4);
+        blob.append(xml.toRawUTF8(), length + 1);
+        processor.setStateInformation(blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ(processor.parameters.getRawParameterValue("gate")->load(), -30.0f) << text;
+    }
 }
