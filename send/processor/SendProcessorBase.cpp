@@ -166,17 +166,11 @@ void SendProcessorBase::timerCallback()
         setLookaheadMs(want);
 }
 
-void SendProcessorBase::publishLookaheadToState(int ms)
-{
-    parameters.state.setProperty(sendIds::lookaheadProperty, ms, nullptr);
-}
-
 void SendProcessorBase::setLookaheadMs(int ms)
 {
     const int v = std::clamp(ms, 0, maxLookaheadMs);
     lookaheadMs.store(v);
     registration.publishLookahead(v);
-    publishLookaheadToState(v);
 
     const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
     const int latency = lookaheadSamplesFor(v, rate);
@@ -186,15 +180,19 @@ void SendProcessorBase::setLookaheadMs(int ms)
 
 void SendProcessorBase::getStateInformation(juce::MemoryBlock& destination)
 {
-    publishLookaheadToState(lookaheadMs.load());
+    // The tree learns the lookahead only here, on the thread that saves and
+    // restores state: the timer that adopts it may run on another thread, and
+    // the tree is not safe to touch from two.
+    parameters.state.setProperty(sendIds::lookaheadProperty, lookaheadMs.load(), nullptr);
     writePluginState(parameters, destination);
 }
 
 void SendProcessorBase::setStateInformation(const void* data, int sizeInBytes)
 {
-    readPluginState(parameters, data, sizeInBytes);
-
-    const int v = parameters.state.getProperty(sendIds::lookaheadProperty, 0);
+    // A rejected state keeps the lookahead as it is.
+    const int v = readPluginState(parameters, data, sizeInBytes)
+                      ? (int) parameters.state.getProperty(sendIds::lookaheadProperty, 0)
+                      : lookaheadMs.load();
     if (audioRanRecently())
     {
         // Latency and delay must change together, at the next prepareToPlay.

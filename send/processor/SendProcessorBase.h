@@ -70,7 +70,6 @@ protected:
 private:
     void timerCallback() override;
     bool audioRanRecently() const noexcept;
-    void publishLookaheadToState(int ms);
 
     SharedAudioBus levelBus;
     BusAssignmentManager busAssignment;
