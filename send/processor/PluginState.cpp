@@ -108,7 +108,10 @@ bool readPluginState(juce::AudioProcessorValueTreeState& parameters, const void*
     if (!text)
         return false;
     const auto xml = juce::parseXML(*text);
-    if (xml == nullptr || !xml->hasTagName(parameters.state.getType()) || !isSaneState(*xml))
+    // Exactly the tree's type: the framework's tag test ignores case, and a
+    // preset's "PARAMETERS" root is not a state.
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString() ||
+        !isSaneState(*xml))
         return false;
     parameters.replaceState(juce::ValueTree::fromXml(*xml));
     return true;
