@@ -1,0 +1,171 @@
+#pragma once
+
+#include "BusTestSupport.h"
+#include "PluginBundles.h"
+#include "tools/testhost/HostedPlugin.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test
+{
+
+/** The level bus every plug-in module maps. */
+inline constexpr const char* realBus = "SharedAudioBus_v7";
+
+/** A fresh instance of a built bundle: stereo, 48 kHz, blocks of 512, no play head. */
+std::unique_ptr<HostedPlugin> loadPlugin(const juce::File& bundle);
+
+/** A timeline position far from any other test's and a billion samples from the
+    previous call's, so that this process's events are told apart from anything
+    else on the real bus. */
+std::int64_t freshTimeline();
+
+/** Input sample of a channel at a sample count since the track started. */
+using Signal = std::function<float(int channel, std::int64_t sample)>;
+
+/** Plays a signal through a plug-in block by block, as a host's audio thread
+    does, and keeps every output sample. */
+class Track
+{
+public:
+    Track(HostedPlugin& p, Signal s);
+
+    /** Processes one block of n samples (the prepared block size by default). */
+    const juce::AudioBuffer<float>& run(int n = -1);
+    void runBlocks(int count);
+
+    HostedPlugin& plugin;
+    Signal signal;
+    std::int64_t fed = 0;
+    std::vector<std::vector<float>> output; // per output channel
+
+private:
+    juce::AudioBuffer<float> block;
+};
+
+/** A tarnwick-testhost process driven line by line through its standard input,
+    as a second host on the same machine. */
+class HostProcess
+{
+public:
+    HostProcess();
+    ~HostProcess();
+
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    /** Runs the commands (separated by newlines) and returns what they printed
+        once the last one has finished; throws when one of them fails. */
+    std::string run(const std::string& commands);
+
+private:
+    std::string readLine();
+
+    int child = -1;
+    int toChild = -1;
+    int fromChild = -1;
+    int markers = 0;
+    std::string pending;
+};
+
+/** The text after "<key>=" on the first line that has it; empty when none does.
+    A key matches at the start of a line or after a dot ("value" finds
+    "param.4.value="). */
+std::string field(const std::string& text, const std::string& key);
+
+/** One complete level event as another process reads it off the bus. */
+struct BusEvent
+{
+    std::int64_t timeline = 0;
+    int numSamples = 0;
+    float peak[2] = {0.0f, 0.0f};
+};
+
+/** The newest complete events of a slot, oldest first, read by a second process. */
+std::vector<BusEvent> readSlot(int slot, int count = 256);
+
+/** A registry entry as another process reads it. */
+struct RegistryEntry
+{
+    int index = -1;
+    std::uint64_t id = 0;
+    int role = 0; // 1 Receiver, 2 Send
+    int lookaheadMs = 0;
+    long long activeSinceMs = 0;
+};
+
+std::vector<RegistryEntry> readRegistry();
+std::optional<RegistryEntry> findEntry(const std::vector<RegistryEntry>& entries, std::uint64_t id);
+/** The id of an entry with that role that `before` did not hold; 0 when none. */
+std::uint64_t newEntryId(const std::vector<RegistryEntry>& before, int role);
+
+/** The Receiver's envelope settings in their own units. */
+struct Ducking
+{
+    float thresholdDb = -35.0f;
+    float attackMs = 70.0f;
+    float releaseMs = 400.0f;
+    float amountDb = 15.0f;
+};
+
+/** Sets the Receiver's envelope parameters through the host. */
+void setDucking(HostedPlugin& receiver, const Ducking& d);
+
+/**
+    The VORN Receiver's gain, worked out independently of the plug-in from the
+    envelope's definition: threshold trigger, raised-cosine attack ramp with its
+    knee above 70 ms, tabulated release curve, 5 ms one-pole smoother, and a
+    gain of envelope times minus the amount in dB.
+*/
+class DuckingReference
+{
+public:
+    DuckingReference(double sampleRate, const Ducking& settings);
+
+    /** The gain of each sample of one block whose side-chain level is `level`. */
+    std::vector<float> block(float level, int numSamples);
+
+    static float gainDb(float gain) { return 20.0f * std::log10(gain); }
+
+private:
+    std::array<float, 1025> releaseCurve{};
+    float thresholdLinear = 0.0f;
+    float gainScaleDb = 0.0f;
+    float smoothing = 1.0f;
+    double attackRamp = 0.0, releaseRamp = 0.0;
+    float target = 0.0f, rampStart = 0.0f, rampValue = 0.0f, envelope = 0.0f;
+    double rampPosition = 0.0, rampLength = 0.0;
+    bool falling = false;
+};
+
+/** A published block: its timeline position and its level. */
+struct Published
+{
+    std::int64_t timeline = 0;
+    float level = 0.0f;
+};
+
+/** The side-chain level a Receiver at `position` takes from the published blocks:
+    the largest level of those that lie in [position - lookahead - tolerance,
+    position + tolerance]; tolerance is one and a half blocks. */
+float windowLevel(const std::vector<Published>& published, std::int64_t position,
+                  std::int64_t lookaheadSamples, int blockSize);
+
+/** The bytes the plug-in's getStateInformation wrote, found inside its VST3
+    component state; empty when there are none. */
+juce::MemoryBlock pluginStateBytes(const HostedPlugin& plugin);
+
+/** What setStateInformation expects: "VC2!", a 32-bit length, the text, a zero. */
+juce::MemoryBlock tagged(const std::string& text);
+
+/** The plug-in's parameters, normalised, in host order. */
+std::vector<float> parameterValues(const HostedPlugin& plugin);
+
+} // namespace tarnwick::test
