@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BusTestSupport.h"
+#include "BusReadback.h"
 #include "PluginBundles.h"
 #include "tools/testhost/HostedPlugin.h"
 
@@ -17,15 +17,9 @@ namespace tarnwick::test
 {
 
 /** The level bus every plug-in module maps. */
-inline constexpr const char* realBus = "SharedAudioBus_v7";
 
 /** A fresh instance of a built bundle: stereo, 48 kHz, blocks of 512, no play head. */
 std::unique_ptr<HostedPlugin> loadPlugin(const juce::File& bundle);
-
-/** A timeline position far from any other test's and a billion samples from the
-    previous call's, so that this process's events are told apart from anything
-    else on the real bus. */
-std::int64_t freshTimeline();
 
 /** Input sample of a channel at a sample count since the track started. */
 using Signal = std::function<float(int channel, std::int64_t sample)>;
@@ -80,29 +74,6 @@ private:
     "param.4.value="). */
 std::string field(const std::string& text, const std::string& key);
 
-/** One complete level event as another process reads it off the bus. */
-struct BusEvent
-{
-    std::int64_t timeline = 0;
-    int numSamples = 0;
-    float peak[2] = {0.0f, 0.0f};
-};
-
-/** The newest complete events of a slot, oldest first, read by a second process. */
-std::vector<BusEvent> readSlot(int slot, int count = 256);
-
-/** A registry entry as another process reads it. */
-struct RegistryEntry
-{
-    int index = -1;
-    std::uint64_t id = 0;
-    int role = 0; // 1 Receiver, 2 Send
-    int lookaheadMs = 0;
-    long long activeSinceMs = 0;
-};
-
-std::vector<RegistryEntry> readRegistry();
-std::optional<RegistryEntry> findEntry(const std::vector<RegistryEntry>& entries, std::uint64_t id);
 /** The id of an entry with that role that `before` did not hold; 0 when none. */
 std::uint64_t newEntryId(const std::vector<RegistryEntry>& before, int role);
 
