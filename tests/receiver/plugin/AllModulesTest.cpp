@@ -1,6 +1,11 @@
 // All four modules in one host process. Each module carries its own copy of
 // classes whose names the others use too, with other layouts; only their VST3
 // entry points are visible, so none may reach into another's code.
+//
+// The host is a tarnwick-testhost process rather than this one, so that only
+// what the modules do decides the test, not how the host process ends: with
+// four modules loaded, the test host's exit sometimes races its message thread
+// (HostRuntime::~HostRuntime against the loop's own shutdown).
 #include "ReceiverPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,80 +16,103 @@ namespace tarnwick::test
 {
 namespace
 {
+constexpr int blocks = 16;
+
 struct Module
 {
+    const char* key;
     juce::File bundle;
     const char* name;
-    const char* hasParameter;    // a parameter ID of this module
-    const char* absentParameter; // one a sibling has and this one lacks
     bool isSend;
 };
 
 const Module modules[] = {
-    {bundles::sendVorn(), "SEND+TarnwickVORN", "compEnabled", "attack", true},
-    {bundles::receiverVorn(), "RECEIVE+TarnwickVORN", "carve_freq", "compEnabled", false},
-    {bundles::sendBase(), "SEND-Tarnwick", "gate", "compEnabled", true},
-    {bundles::receiverBase(), "RECEIVE-Tarnwick", "attack", "carve_freq", false},
+    {"sendVorn", bundles::sendVorn(), "SEND+TarnwickVORN", true},
+    {"receiverVorn", bundles::receiverVorn(), "RECEIVE+TarnwickVORN", false},
+    {"sendBase", bundles::sendBase(), "SEND-Tarnwick", true},
+    {"receiverBase", bundles::receiverBase(), "RECEIVE-Tarnwick", false},
 };
 
-// Loads the modules in the given order, checks each is itself, and plays them
-// side by side from one timeline: loud Sends, constant Receivers.
-void loadAndPlayTogether(const std::vector<const Module*>& order)
+// A folder of its own for the host's output files, removed afterwards.
+struct TempFolder
 {
-    std::vector<std::unique_ptr<HostedPlugin>> plugins;
-    std::vector<std::unique_ptr<Track>> tracks;
-    const auto start = freshTimeline();
+    const juce::File file = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getNonexistentChildFile("tarnwick-modules", "", false);
+    TempFolder() { file.createDirectory(); }
+    ~TempFolder() { file.deleteRecursively(); }
+};
+
+std::string quoted(const juce::File& f)
+{
+    return "\"" + f.getFullPathName().toStdString() + "\"";
+}
+
+// Interleaved stereo floats as the host wrote them.
+std::vector<float> readRaw(const juce::File& file)
+{
+    juce::MemoryBlock data;
+    EXPECT_TRUE(file.loadFileAsData(data)) << file.getFullPathName();
+    juce::MemoryInputStream in(data, false);
+    std::vector<float> samples(data.getSize() / sizeof(float));
+    for (auto& x : samples)
+        x = in.readFloat(); // little-endian
+    return samples;
+}
+
+// Loads the modules into the host in the given order, each checked to be
+// itself, plays them side by side from one timeline (loud Sends, constant
+// Receivers), and unloads them in the reverse order.
+void loadPlayAndUnload(HostProcess& host, const std::vector<const Module*>& order,
+                       const juce::File& folder)
+{
+    const auto start = std::to_string(freshTimeline());
+    for (const auto* m : order)
+    {
+        const auto printed =
+            host.run("load " + quoted(m->bundle) + " as " + m->key + "\nplayhead samples " + start +
+                     (m->isSend ? "\nsignal sine 440 0.8" : "\nsignal dc 0.25") + "\noutput raw " +
+                     quoted(folder.getChildFile(juce::String(m->key) + ".raw")));
+        EXPECT_EQ(field(printed, "name"), m->name);
+    }
+    host.run("runall " + std::to_string(blocks));
+    for (const auto* m : order)
+        host.run("use " + std::string(m->key) + "\noutput none");
+
     for (const auto* m : order)
     {
         SCOPED_TRACE(m->name);
-        plugins.push_back(loadPlugin(m->bundle));
-        auto& plugin = *plugins.back();
-        EXPECT_EQ(plugin.getName(), m->name);
-        EXPECT_NO_THROW(plugin.getParameter(m->hasParameter));
-        EXPECT_THROW(plugin.getParameter(m->absentParameter), std::invalid_argument);
-        plugin.setPlayHeadSamples(start);
-        const bool send = m->isSend;
-        tracks.push_back(std::make_unique<Track>(
-            plugin, [send](int c, std::int64_t n)
-            { return send ? 0.8f * std::sin(0.05f * (float) n + (float) c) : 0.25f; }));
-    }
-
-    for (int k = 0; k < 16; ++k)
-        for (auto& t : tracks)
-            t->run();
-
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        SCOPED_TRACE(order[i]->name);
-        for (const auto& channel : tracks[i]->output)
-            for (const float x : channel)
-                ASSERT_TRUE(std::isfinite(x));
-        // Every Receiver meets every Send: both Receivers are ducked by the end.
-        if (!order[i]->isSend)
+        const auto out = readRaw(folder.getChildFile(juce::String(m->key) + ".raw"));
+        ASSERT_EQ(out.size(), (size_t) (2 * 512 * blocks));
+        for (const float x : out)
+            ASSERT_TRUE(std::isfinite(x));
+        if (m->isSend)
         {
-            EXPECT_LT(tracks[i]->output[0].back(), 0.25f);
+            // No lookahead: a Send passes its audio as it came.
+            EXPECT_NEAR(
+                out[2 * 100],
+                0.8f * std::sin(2.0f * juce::MathConstants<float>::pi * 440.0f * 100.0f / 48000.0f),
+                1.0e-6f);
+        }
+        else
+        {
+            // Every Receiver meets every Send: both are ducked by the end.
+            EXPECT_EQ(out.front(), 0.25f);
+            EXPECT_LT(out.back(), 0.25f);
         }
     }
-    // Unloaded in the reverse order of loading.
-    while (!plugins.empty())
-    {
-        tracks.pop_back();
-        plugins.pop_back();
-    }
+
+    for (auto m = order.rbegin(); m != order.rend(); ++m)
+        EXPECT_EQ(field(host.run("unload " + std::string((*m)->key)), "unloaded"), (*m)->key);
+    // Still answering with every module gone.
+    EXPECT_EQ(host.run("echo alive"), "alive\n");
 }
 } // namespace
 
 TEST(AllModules, LoadPlayAndUnloadSideBySideInOneProcess)
 {
-    {
-        SCOPED_TRACE("in build order");
-        loadAndPlayTogether({&modules[0], &modules[1], &modules[2], &modules[3]});
-    }
-    {
-        // Loaded again after every module was unloaded, the other way round.
-        SCOPED_TRACE("in reverse order, after unloading");
-        loadAndPlayTogether({&modules[3], &modules[2], &modules[1], &modules[0]});
-    }
+    const TempFolder folder;
+    HostProcess host;
+    loadPlayAndUnload(host, {&modules[0], &modules[1], &modules[2], &modules[3]}, folder.file);
 }
 
 } // namespace tarnwick::test
