@@ -31,8 +31,10 @@ HostRuntime::HostRuntime()
 HostRuntime::~HostRuntime()
 {
     liveRuntime = nullptr;
-    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
-        messageManager->stopDispatchLoop();
+    // Stopped from the message thread itself: stopping it from here raced with
+    // that thread deleting the message manager once its loop had ended.
+    juce::MessageManager::callAsync([]
+                                    { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     thread.join();
 }
 
