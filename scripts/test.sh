@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+# The tests' shared-memory objects stay apart from any session of the user's
+# (a DAW with these plug-ins open) and from other test runs.
+export TARNWICK_SHM_NAMESPACE="${TARNWICK_SHM_NAMESPACE:-test$$}"
 cmake --build build
 (cd build && ctest --output-on-failure -j "$jobs")
 

@@ -1,6 +1,8 @@
 #include "bus/platform/NamedSharedObject.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -140,7 +142,23 @@ NamedSharedObject& NamedSharedObject::operator=(NamedSharedObject&& other) noexc
 
 std::string NamedSharedObject::pathFor(const std::string& name)
 {
-    return shmDirectory + name + "." + std::to_string(::geteuid());
+    return shmDirectory + name + "." + std::to_string(::geteuid()) + namespaceSuffix();
+}
+
+std::string NamedSharedObject::namespaceSuffix()
+{
+    // Test runs set this so they never meet the objects of a user's running
+    // session. Only a short run of plain characters is taken, so the variable
+    // cannot lead the path anywhere else.
+    const char* value = std::getenv(namespaceVariable);
+    if (value == nullptr || *value == 0)
+        return {};
+
+    std::string suffix = ".";
+    for (const char* c = value; *c != 0 && suffix.size() <= 32; ++c)
+        if (std::isalnum((unsigned char) *c) || *c == '_' || *c == '-')
+            suffix += *c;
+    return suffix.size() > 1 ? suffix : std::string{};
 }
 
 NamedSharedObject NamedSharedObject::open(const std::string& name)

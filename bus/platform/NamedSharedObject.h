@@ -55,8 +55,15 @@ public:
     /** Where the object of a name lives in the file system. */
     static std::string pathFor(const std::string& name);
 
+    /** Set in the environment, keeps a process and its children apart from
+        every other namespace: objects then live at /dev/shm/<name>.<euid>.<ns>.
+        Unset (as in any host), the objects are the user's session-wide ones. */
+    static constexpr const char* namespaceVariable = "TARNWICK_SHM_NAMESPACE";
+
 private:
     NamedSharedObject(int fd, std::string path) noexcept;
+
+    static std::string namespaceSuffix();
 
     int fd = -1;
     std::string path;

@@ -49,7 +49,7 @@ TEST(SharedMemoryBlock, SecondOpenerSeesFirstOnesBytesAndNameIsPerUser)
     first.openOrCreate(suffix, 4096);
     ASSERT_NE(first.view(), nullptr);
     EXPECT_EQ(first.sizeBytes(), 4096);
-    EXPECT_EQ(pathOf(suffix), "/dev/shm/TK" + suffix + "." + std::to_string(::geteuid()));
+    EXPECT_EQ(pathOf(suffix).rfind("/dev/shm/TK" + suffix + "." + std::to_string(::geteuid()), 0), 0u);
 
     for (int i = 0; i < 4096; ++i)
         ASSERT_EQ(first.view()[i], 0) << "a new object is zero-filled";
