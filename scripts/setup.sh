@@ -4,7 +4,8 @@
 #
 # Besides bookworm's own packages it takes three things from Debian's trixie
 # archive, each pinned by version and SHA-256 and checked by apt on download:
-#   - the JUCE 8 source package, built and installed into $JUCE_PREFIX
+#   - the JUCE 8 source package, built and installed into $JUCE_PREFIX with our
+#     own fixes (scripts/patches/juce-8.0.6-*.patch) applied to its modules
 #   - the VST3 SDK source tarballs, from which Steinberg's validator is built
 #   - fonts-montserrat (architecture all, no dependencies)
 set -euo pipefail
@@ -12,8 +13,10 @@ set -euo pipefail
 JUCE_PREFIX=${JUCE_PREFIX:-/opt/juce-8.0.6}
 VALIDATOR_PREFIX=${VALIDATOR_PREFIX:-/opt/vst3-validator}
 STAMP_DIR=/var/lib/tarnwick-setup
-SCRIPT_HASH=$(sha256sum "$0" | cut -d' ' -f1)
+JUCE_PATCHES=("$(cd "$(dirname "$0")" && pwd)"/patches/juce-8.0.6-*.patch)
+SCRIPT_HASH=$(cat "$0" "${JUCE_PATCHES[@]}" | sha256sum | cut -d' ' -f1)
 STAMP="$STAMP_DIR/$SCRIPT_HASH"
+JUCE_MODULES_PARENT="$JUCE_PREFIX/include/JUCE-8.0.6"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev ca-certificates xz-utils
@@ -21,15 +24,30 @@ PACKAGES=(
   libxinerama-dev libxcursor-dev zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth valgrind
 )
 
 all_installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}\n' "$@" 2>/dev/null | grep -cx installed)" -eq $# ]
 }
 
+juce_installed() {
+  [ -f "$JUCE_PREFIX/lib/cmake/JUCE-8.0.6/JUCEConfig.cmake" ]
+}
+
+juce_patch_applied() { # a patch that applies in reverse is in the installed modules
+  patch -p1 -R -s -f --dry-run -d "$JUCE_MODULES_PARENT" <"$1" >/dev/null 2>&1
+}
+
+juce_patched() {
+  local p
+  for p in "${JUCE_PATCHES[@]}"; do
+    juce_patch_applied "$p" || return 1
+  done
+}
+
 if [ -f "$STAMP" ] && all_installed "${PACKAGES[@]}" fonts-montserrat && [ -x "$VALIDATOR_PREFIX/bin/validator" ] &&
-  [ -f "$JUCE_PREFIX/lib/cmake/JUCE-8.0.6/JUCEConfig.cmake" ]; then
+  juce_installed && juce_patched; then
   exit 0
 fi
 
@@ -51,7 +69,8 @@ MIRROR=$(apt-get indextargets --format '$(URI)' 'Created-By: Packages' |
 POOL="$MIRROR/pool/main"
 
 WORK=$(mktemp -d /tmp/tarnwick-setup.XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+STAGE=
+trap 'rm -rf "$WORK" ${STAGE:+"$STAGE"}' EXIT
 
 fetch() { # pool-path file sha256
   /usr/lib/apt/apt-helper download-file "$POOL/$1" "$WORK/$2" "SHA256:$3" >/dev/null 2>&1 ||
@@ -66,7 +85,7 @@ if ! dpkg-query -W -f='${Version}' fonts-montserrat 2>/dev/null | grep -qx '7.22
 fi
 
 # --- JUCE 8 ---------------------------------------------------------------------
-if [ ! -f "$JUCE_PREFIX/lib/cmake/JUCE-8.0.6/JUCEConfig.cmake" ]; then
+if ! juce_installed; then
   mkdir -p "$WORK/juce" && cd "$WORK/juce"
   fetch j/juce/juce_8.0.6%2bds-2.dsc juce_8.0.6+ds-2.dsc \
     875f60aa9810331de2b41dcc3b2d3af86dbcb8bbb4571b30d26e34cc3f96db58
@@ -79,11 +98,33 @@ if [ ! -f "$JUCE_PREFIX/lib/cmake/JUCE-8.0.6/JUCEConfig.cmake" ]; then
   # Debian's packaging pins the modules to /usr/share/juce; undo that so the
   # CMake package points into our own prefix.
   (cd src && patch -s -R -p1 <debian/patches/debian_cmake.patch)
+  for p in "${JUCE_PATCHES[@]}"; do
+    patch -s -f -p1 -d src <"$p"
+  done
   cmake -S src -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$JUCE_PREFIX" -DJUCE_BUILD_EXTRAS=OFF -DJUCE_BUILD_EXAMPLES=OFF >/dev/null
   cmake --build build >/dev/null
   cmake --install build >/dev/null
   cd /
+elif ! juce_patched; then
+  # Installed before our fixes: the modules are sources that every project compiles,
+  # so patching them is enough. Each file is patched in a copy beside it and renamed
+  # into place, so that builds running against this prefix meanwhile see either
+  # version, never half a file.
+  STAGE=$(mktemp -d "$JUCE_MODULES_PARENT/.patching.XXXXXX")
+  for p in "${JUCE_PATCHES[@]}"; do
+    if ! juce_patch_applied "$p"; then
+      files=$(sed -n 's#^+++ [^/]*/\([^\t]*\).*#\1#p' "$p")
+      for f in $files; do
+        install -D -m 0644 "$JUCE_MODULES_PARENT/$f" "$STAGE/$f"
+      done
+      patch -s -f -p1 -d "$STAGE" <"$p"
+      for f in $files; do
+        mv -f "$STAGE/$f" "$JUCE_MODULES_PARENT/$f"
+      done
+    fi
+  done
+  rm -rf "$STAGE"
 fi
 
 # --- Steinberg's VST3 validator --------------------------------------------------
