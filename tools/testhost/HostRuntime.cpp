@@ -33,8 +33,7 @@ HostRuntime::~HostRuntime()
     liveRuntime = nullptr;
     // Stopped from the message thread itself: stopping it from here raced with
     // that thread deleting the message manager once its loop had ended.
-    juce::MessageManager::callAsync([]
-                                    { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    post([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     thread.join();
 }
 
@@ -52,8 +51,24 @@ bool HostRuntime::isMessageThread() const
 
 void HostRuntime::post(std::function<void()> fn)
 {
-    if (!juce::MessageManager::callAsync(std::move(fn)))
+    {
+        const std::lock_guard lock(postsMutex);
+        ++postsInFlight;
+    }
+    const auto posted = juce::MessageManager::callAsync(std::move(fn));
+    {
+        const std::lock_guard lock(postsMutex);
+        --postsInFlight;
+    }
+    postReturned.notify_all();
+    if (!posted)
         throw std::runtime_error("the host's message loop has stopped");
+}
+
+void HostRuntime::waitUntilNoPostIsInFlight()
+{
+    std::unique_lock lock(postsMutex);
+    postReturned.wait(lock, [this] { return postsInFlight == 0; });
 }
 
 void HostRuntime::runMessageThread(std::promise<void>& started)
@@ -63,6 +78,7 @@ void HostRuntime::runMessageThread(std::promise<void>& started)
     messageThreadId = std::this_thread::get_id();
     started.set_value();
     juce::MessageManager::getInstance()->runDispatchLoop();
+    waitUntilNoPostIsInFlight();
 }
 
 } // namespace tarnwick

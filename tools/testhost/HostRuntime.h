@@ -1,8 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 
@@ -48,9 +50,16 @@ public:
 private:
     void post(std::function<void()> fn);
     void runMessageThread(std::promise<void>& started);
+    void waitUntilNoPostIsInFlight();
 
     std::thread thread;
     std::thread::id messageThreadId;
+
+    // A post has woken the message thread before it returns: it still locks the
+    // framework's queue. The framework is shut down only once every post has returned.
+    std::mutex postsMutex;
+    std::condition_variable postReturned;
+    int postsInFlight = 0;
 };
 
 } // namespace tarnwick
