@@ -73,12 +73,16 @@ function(tarnwick_target name)
         VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# tarnwick_add_vst3(<target> PRODUCT_NAME <bundle name> PLUGIN_NAME <name> PLUGIN_CODE <code>)
+# tarnwick_add_vst3(<target> [DELIVERABLE] PRODUCT_NAME <bundle name> PLUGIN_NAME <name>
+#                   PLUGIN_CODE <code>)
 # One VST3 module of the suite, on the shared framework libraries. Every module
 # exports only its VST3 entry points: the suite's modules reuse class names
 # with different layouts and a host loads them into one process.
+# Its bundle carries no debug information (see cmake/split-debug.cmake). A
+# DELIVERABLE one is built by the target vst3-bundles and installed by
+# scripts/install.sh (the install component vst3).
 function(tarnwick_add_vst3 target)
-    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
+    cmake_parse_arguments(ARG "DELIVERABLE" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
     juce_add_plugin(${target}
         PRODUCT_NAME "${ARG_PRODUCT_NAME}"
         PLUGIN_NAME "${ARG_PLUGIN_NAME}"
@@ -108,4 +112,30 @@ function(tarnwick_add_vst3 target)
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map)
     set_property(TARGET ${target}_VST3 APPEND PROPERTY
         LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map)
+    # After the framework's own steps, which load the module to write its moduleinfo.json.
+    add_custom_command(TARGET ${target}_VST3 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
+            -DBINARY=$<TARGET_FILE:${target}_VST3> -DDEBUG_DIR=${CMAKE_BINARY_DIR}/debug
+            -P ${PROJECT_SOURCE_DIR}/cmake/split-debug.cmake
+        VERBATIM)
+
+    if(ARG_DELIVERABLE)
+        if(NOT TARGET vst3-bundles)
+            add_custom_target(vst3-bundles)
+        endif()
+        add_dependencies(vst3-bundles ${target}_VST3)
+        tarnwick_vst3_bundle(bundle ${target})
+        # A fresh copy: nothing of an older version stays inside the bundle.
+        install(CODE "file(REMOVE_RECURSE \"\${CMAKE_INSTALL_PREFIX}/${ARG_PRODUCT_NAME}.vst3\")"
+            COMPONENT vst3)
+        install(DIRECTORY ${bundle} DESTINATION . COMPONENT vst3 USE_SOURCE_PERMISSIONS)
+    endif()
+endfunction()
+
+# tarnwick_vst3_bundle(<variable> <target>)
+# Sets <variable> to the built bundle folder of a tarnwick_add_vst3 target, as a
+# generator expression.
+function(tarnwick_vst3_bundle variable target)
+    get_target_property(bundle ${target}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+    set(${variable} ${bundle} PARENT_SCOPE)
 endfunction()
