@@ -79,8 +79,9 @@ endfunction()
 # exports only its VST3 entry points: the suite's modules reuse class names
 # with different layouts and a host loads them into one process.
 # Its bundle carries no debug information (see cmake/split-debug.cmake). A
-# DELIVERABLE one is built by the target vst3-bundles and installed by
-# scripts/install.sh (the install component vst3).
+# DELIVERABLE one is built by the target vst3-bundles, installed by
+# scripts/install.sh (the install component vst3), and listed in the global
+# property TARNWICK_DELIVERABLES.
 function(tarnwick_add_vst3 target)
     cmake_parse_arguments(ARG "DELIVERABLE" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
     juce_add_plugin(${target}
@@ -124,6 +125,7 @@ function(tarnwick_add_vst3 target)
             add_custom_target(vst3-bundles)
         endif()
         add_dependencies(vst3-bundles ${target}_VST3)
+        set_property(GLOBAL APPEND PROPERTY TARNWICK_DELIVERABLES ${target})
         tarnwick_vst3_bundle(bundle ${target})
         # A fresh copy: nothing of an older version stays inside the bundle.
         install(CODE "file(REMOVE_RECURSE \"\${CMAKE_INSTALL_PREFIX}/${ARG_PRODUCT_NAME}.vst3\")"
