@@ -31,6 +31,7 @@ public:
     float getQ() const noexcept { return q; }
     float getGain() const noexcept { return gain; }
     const EqSection& getSection() const noexcept { return section; }
+    EqSection& getSection() noexcept { return section; }
 
 private:
     EqBandType type = EqBandType::Off;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace tarnwick
@@ -136,6 +137,50 @@ TEST(TriggerEqualiser, RedesignKeepsFilterState)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ(split.getSample(ch, i), whole.getSample(ch, i)) << "sample " << i;
+}
+
+// The equaliser runs its three bands in one pass with the channels side by side; every output
+// sample must be exactly what the bands give run one after another over the block.
+TEST(TriggerEqualiser, MatchesBandsRunInTurn)
+{
+    EqualiserSettings settings{150.0f, 9.0f, 2500.0f, -7.5f, 2.0f, 6000.0f, 4.0f};
+    for (const int channels : {1, 2, 3, 5})
+    {
+        TriggerEqualiser eq;
+        eq.prepare(48000, channels);
+        eq.updateBands(settings);
+        std::array<EqBand, TriggerEqualiser::numBands> bands;
+        for (int b = 0; b < TriggerEqualiser::numBands; ++b)
+        {
+            const auto& band = eq.getBand(b);
+            bands[(std::size_t) b].setType(band.getType());
+            bands[(std::size_t) b].prepare(48000, channels);
+        }
+
+        int blockIndex = 0;
+        for (const int size : {512, 1, 0, 77, 1024})
+        {
+            settings.peakGainDb += 0.5f; // a redesign between blocks
+            juce::AudioBuffer<float> buffer(channels, size);
+            fillNoise(buffer, 0.5f, ++blockIndex);
+            juce::AudioBuffer<float> expected(buffer);
+
+            eq.process(buffer, settings);
+            for (int b = 0; b < TriggerEqualiser::numBands; ++b)
+            {
+                const auto& band = eq.getBand(b);
+                auto& reference = bands[(std::size_t) b];
+                reference.update(band.getFrequency(), band.getQ(), band.getGain());
+                reference.process(expected.getArrayOfWritePointers(), channels, size);
+            }
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_EQ(buffer.getSample(ch, i), expected.getSample(ch, i))
+                        << channels << " channels, block " << blockIndex << ", channel " << ch
+                        << ", sample " << i;
+        }
+    }
 }
 
 // Largest sample-to-sample step of a 100 Hz sine through a +12 dB low shelf, in steady state
