@@ -36,6 +36,9 @@ void TriggerCompressor::deriveCoefficients(const CompressorSettings& settings) n
     attackCoeff = smoothingCoefficient(compSampleRate, 0.01f);
     releaseFastCoeff = smoothingCoefficient(compSampleRate, 0.1f);
     releaseSlowCoeff = smoothingCoefficient(compSampleRate, 0.4f);
+    releaseBlendSlope = ((double) releaseSlowCoeff - releaseFastCoeff) / 6.0;
+    reductionSlope = 1.0 - 1.0 / compRatio;
+    kneeCurve = reductionSlope / (2.0 * compKneeDb);
 
     // Below the knee the target is 0 whatever the level: find the mean square under which the
     // level need not be computed at all.
@@ -59,33 +62,53 @@ inline double TriggerCompressor::targetReductionDb(double levelDb) const noexcep
 {
     const double over = levelDb - compThresholdDb;
     const double half = compKneeDb * 0.5;
-    const double slope = 1.0 - 1.0 / compRatio;
 
     if (over > half)
-        return slope * over;
+        return reductionSlope * over;
     if (over > -half)
-        return slope * (over + half) * (over + half) / (2.0 * compKneeDb);
+        return kneeCurve * (over + half) * (over + half);
     return 0.0;
 }
 
 inline double TriggerCompressor::smoothReductionDb(double current, double target) const noexcept
 {
-    // Releases of 6 dB and more run at the slow rate; smaller ones blend towards the fast one.
-    // Written without branches: whether the target lies above is a coin toss on noisy input.
-    const double blend = std::clamp((current - target) * (1.0 / 6.0), 0.0, 1.0);
-    const double release = releaseFastCoeff + (releaseSlowCoeff - releaseFastCoeff) * blend;
-    const double coefficient = target > current ? (double) attackCoeff : release;
-    return current + coefficient * (target - current);
+    // r + c (t - r) with c the attack coefficient when rising, else a release coefficient that
+    // blends from the fast one towards the slow one over the first 6 dB of the release. Each
+    // case is rearranged so that the chain from one sample's r to the next is short, and
+    // chosen without branches: whether the target lies above is a coin toss on noisy input.
+    const double fall = current - target;
+    const double attack = current * (1.0 - attackCoeff) + attackCoeff * target;
+    const double slowRelease = current * (1.0 - releaseSlowCoeff) + releaseSlowCoeff * target;
+    const double blendedRelease = current * (1.0 - releaseFastCoeff) + releaseFastCoeff * target -
+                                  releaseBlendSlope * fall * fall;
+    const double release = fall >= 6.0 ? slowRelease : blendedRelease;
+    return fall < 0.0 ? attack : release;
 }
 
-inline double TriggerCompressor::reductionGain(double reductionDb) noexcept
+namespace
 {
-    // 10^(-r/20) as 2^(-r log2(10)/20). Under 1e-7 dB it rounds to 1 in single precision anyway.
-    constexpr double octavesPerDecibel = std::numbers::ln10 / (20.0 * std::numbers::ln2);
-    if (reductionDb < 1.0e-7)
-        return 1.0;
-    return -reductionDb <= minimumDb ? 0.0 : std::exp2(-reductionDb * octavesPerDecibel);
+constexpr double nepersPerDecibel = std::numbers::ln10 / 20.0;
+
+// 10^(-r/20): the gain that a reduction of r dB stands for.
+double reductionGain(double reductionDb) noexcept
+{
+    return std::exp2(-reductionDb * (nepersPerDecibel / std::numbers::ln2));
 }
+
+// The gain after the reduction moved by `change` dB to `next`, from the gain before: the factor
+// e^u with u = -change ln(10)/20, whose series to u^6 is good to 1e-11 while |u| <= 0.1 (a
+// change of up to 0.87 dB, more than any step at common rates). Larger steps take the power.
+double followGain(double gain, double change, double next) noexcept
+{
+    const double u = -change * nepersPerDecibel;
+    if (std::abs(u) > 0.1)
+        return reductionGain(next);
+    const double factor =
+        1.0 +
+        u * (1.0 + u * (1.0 / 2 + u * (1.0 / 6 + u * (1.0 / 24 + u * (1.0 / 120 + u / 720)))));
+    return gain * factor;
+}
+} // namespace
 
 void TriggerCompressor::process(juce::AudioBuffer<float>& buffer,
                                 const CompressorSettings& settings) noexcept
@@ -108,18 +131,23 @@ void TriggerCompressor::process(juce::AudioBuffer<float>& buffer,
     // from sample to sample. Taken in separate passes over a few samples, the costly parts of
     // successive samples overlap instead of waiting on the recursions.
     std::array<double, chunkSize> work;
+    std::array<float, chunkSize> gains;
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = std::min(chunkSize, numSamples - start);
 
+        // Signed mean: anti-phase channels cancel and do not trigger compression.
+        std::fill_n(work.begin(), n, 0.0);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* data = channels[ch] + start;
+            for (int i = 0; i < n; ++i)
+                work[(std::size_t) i] += data[i];
+        }
         for (int i = 0; i < n; ++i)
         {
-            // Signed mean: anti-phase channels cancel and do not trigger compression.
-            double sum = 0.0;
-            for (int ch = 0; ch < numChannels; ++ch)
-                sum += channels[ch][start + i];
-            const double x = sum / channelCount;
-            ms += (x * x - ms) * rmsCoeff;
+            const double x = work[(std::size_t) i] / channelCount;
+            ms = ms * (1.0 - rmsCoeff) + rmsCoeff * (x * x);
             work[(std::size_t) i] = ms;
         }
 
@@ -129,17 +157,22 @@ void TriggerCompressor::process(juce::AudioBuffer<float>& buffer,
             work[(std::size_t) i] = m > belowKneeMeanSquare ? targetReductionDb(levelDb(m)) : 0.0;
         }
 
+        // The gain follows the reduction step by step, from an exact value at every chunk.
+        double gain = reductionGain(reduction);
         for (int i = 0; i < n; ++i)
         {
-            reduction = smoothReductionDb(reduction, work[(std::size_t) i]);
-            work[(std::size_t) i] = reduction;
+            const double next = smoothReductionDb(reduction, work[(std::size_t) i]);
+            gain = followGain(gain, next - reduction, next);
+            reduction = next;
+            // Reductions of 100 dB and more silence the signal.
+            gains[(std::size_t) i] = (float) ((next >= -minimumDb ? 0.0 : gain) * compMakeupGain);
         }
 
-        for (int i = 0; i < n; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            const auto gain = (float) (reductionGain(work[(std::size_t) i]) * compMakeupGain);
-            for (int ch = 0; ch < numChannels; ++ch)
-                channels[ch][start + i] *= gain;
+            float* data = channels[ch] + start;
+            for (int i = 0; i < n; ++i)
+                data[i] *= gains[(std::size_t) i];
         }
     }
 

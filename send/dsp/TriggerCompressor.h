@@ -42,7 +42,6 @@ private:
     static double levelDb(double meanSquare) noexcept;
     double targetReductionDb(double levelDb) const noexcept;
     double smoothReductionDb(double current, double target) const noexcept;
-    static double reductionGain(double reductionDb) noexcept;
 
     double compSampleRate = 44100.0;
 
@@ -55,6 +54,9 @@ private:
     float attackCoeff = 0.0f;
     float releaseFastCoeff = 0.0f;
     float releaseSlowCoeff = 0.0f;
+    double releaseBlendSlope = 0.0; // how the release coefficient grows per dB still to fall
+    double reductionSlope = 0.0;    // 1 - 1/ratio: dB of reduction per dB over the knee
+    double kneeCurve = 0.0;         // the same within the knee, per dB squared into it
     double belowKneeMeanSquare = 0.0;
 
     // Carried from block to block.
