@@ -63,15 +63,19 @@ void BM_TriggerEqualiserStereo512(benchmark::State& state)
 }
 BENCHMARK(BM_TriggerEqualiserStereo512);
 
-// The per-block redesign of the three bands on its own.
+// A redesign of the three bands on its own, as after a change of every setting (unchanged
+// settings keep their design).
 void BM_TriggerEqualiserRedesign(benchmark::State& state)
 {
     TriggerEqualiser equaliser;
     equaliser.prepare(sampleRate, numChannels);
-    const auto settings = activeSettings();
+    auto settings = activeSettings().equaliser;
     for (auto _ : state)
     {
-        equaliser.updateBands(settings.equaliser);
+        settings.lowShelfFreq = settings.lowShelfFreq == 80.0f ? 81.0f : 80.0f;
+        settings.peakFreq = settings.peakFreq == 2500.0f ? 2501.0f : 2500.0f;
+        settings.highShelfFreq = settings.highShelfFreq == 9000.0f ? 9001.0f : 9000.0f;
+        equaliser.updateBands(settings);
         benchmark::ClobberMemory();
     }
 }

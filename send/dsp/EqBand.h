@@ -10,7 +10,11 @@ namespace tarnwick
 class EqBand
 {
 public:
-    void setType(EqBandType newType) noexcept { type = newType; }
+    void setType(EqBandType newType) noexcept
+    {
+        designCurrent = designCurrent && newType == type;
+        type = newType;
+    }
     EqBandType getType() const noexcept { return type; }
 
     // Stores the rate; rebuilds the section (allocating) when the channel count changes.
@@ -42,6 +46,7 @@ private:
     float gain = 0.0f;
     MatchedDesign design;
     EqSection section;
+    bool designCurrent = false; // the section holds the design of the settings above
 };
 
 } // namespace tarnwick

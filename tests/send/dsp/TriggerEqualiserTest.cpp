@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace tarnwick
 {
@@ -179,6 +182,51 @@ TEST(TriggerEqualiser, MatchesBandsRunInTurn)
                     ASSERT_EQ(buffer.getSample(ch, i), expected.getSample(ch, i))
                         << channels << " channels, block " << blockIndex << ", channel " << ch
                         << ", sample " << i;
+        }
+    }
+}
+
+// Bands skip the design while their settings stand still; any change, a new rate or a new
+// channel count must still give exactly the coefficients of a fresh design.
+TEST(TriggerEqualiser, DesignFollowsEveryChange)
+{
+    using Change = std::function<void(EqualiserSettings&, double&, int&)>;
+    const std::vector<std::pair<const char*, Change>> changes{
+        {"low shelf frequency", [](auto& s, auto&, auto&) { s.lowShelfFreq = 220.0f; }},
+        {"low shelf gain", [](auto& s, auto&, auto&) { s.lowShelfGainDb = -3.0f; }},
+        {"peak frequency", [](auto& s, auto&, auto&) { s.peakFreq = 3100.0f; }},
+        {"peak gain", [](auto& s, auto&, auto&) { s.peakGainDb = 5.5f; }},
+        {"peak Q", [](auto& s, auto&, auto&) { s.peakQ = 3.0f; }},
+        {"high shelf frequency", [](auto& s, auto&, auto&) { s.highShelfFreq = 12000.0f; }},
+        {"high shelf gain", [](auto& s, auto&, auto&) { s.highShelfGainDb = -9.0f; }},
+        {"rate", [](auto&, auto& rate, auto&) { rate = 96000.0; }},
+        {"channels", [](auto&, auto&, auto& channels) { channels = 1; }},
+    };
+
+    EqualiserSettings settings{150.0f, 9.0f, 2500.0f, -7.5f, 2.0f, 6000.0f, 4.0f};
+    double rate = 44100.0;
+    int channels = 2;
+    TriggerEqualiser eq;
+    eq.prepare(rate, channels);
+    eq.updateBands(settings);
+    for (const auto& [name, change] : changes)
+    {
+        change(settings, rate, channels);
+        eq.prepare(rate, channels);
+        eq.updateBands(settings);
+
+        TriggerEqualiser fresh;
+        fresh.prepare(rate, channels);
+        fresh.updateBands(settings);
+        for (int b = 0; b < TriggerEqualiser::numBands; ++b)
+        {
+            const auto& got = eq.getBand(b).getSection().getCoefficients();
+            const auto& want = fresh.getBand(b).getSection().getCoefficients();
+            EXPECT_TRUE(got.g == want.g && got.k == want.k && got.d == want.d &&
+                        got.m0 == want.m0 && got.m1 == want.m1 && got.m2 == want.m2 &&
+                        got.b0 == want.b0 && got.b1 == want.b1 && got.b2 == want.b2 &&
+                        got.firEnabled == want.firEnabled)
+                << "after a change of the " << name << ", band " << b;
         }
     }
 }
