@@ -1,3 +1,4 @@
+#include "benchmarks/support/BenchmarkAudio.h"
 #include "send/dsp/SendDsp.h"
 
 #include <benchmark/benchmark.h>
@@ -6,20 +7,7 @@ namespace
 {
 
 using namespace tarnwick;
-
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
+using namespace tarnwick::bench;
 
 SendDspSettings activeSettings()
 {

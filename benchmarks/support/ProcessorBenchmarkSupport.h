@@ -1,28 +1,15 @@
 #pragma once
 
-// What the processor benchmarks share: the audio every chain runs on, a host's play head, the
-// per-sample report and a main that starts the framework.
+// What the processor benchmarks share besides the audio: a host's play head, the per-sample
+// report and a main that starts the framework.
+#include "benchmarks/support/BenchmarkAudio.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 namespace tarnwick::bench
 {
-
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
-
-// One stereo block of noise at half scale, the same in every run.
-inline juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
 
 // A host's play head: a playing position in samples that the caller moves.
 struct PlayHead final : juce::AudioPlayHead
