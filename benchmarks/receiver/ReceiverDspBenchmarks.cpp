@@ -1,3 +1,4 @@
+#include "benchmarks/support/BenchmarkAudio.h"
 #include "receiver/dsp/BaseDuckingEngine.h"
 #include "receiver/dsp/VornDuckingEngine.h"
 
@@ -8,20 +9,7 @@ namespace
 {
 
 using namespace tarnwick;
-
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
+using namespace tarnwick::bench;
 
 const DuckingSettings duckingSettings{-35.0f, 70.0f, 400.0f, 15.0f};
 const CarveSettings carveSettings{true, 2000.0f, 12.0f, 0.7f};

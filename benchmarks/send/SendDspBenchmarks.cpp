@@ -1,3 +1,4 @@
+#include "benchmarks/support/BenchmarkAudio.h"
 #include "send/dsp/SendDsp.h"
 
 #include <benchmark/benchmark.h>
@@ -6,20 +7,7 @@ namespace
 {
 
 using namespace tarnwick;
-
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
+using namespace tarnwick::bench;
 
 SendDspSettings activeSettings()
 {
@@ -63,15 +51,19 @@ void BM_TriggerEqualiserStereo512(benchmark::State& state)
 }
 BENCHMARK(BM_TriggerEqualiserStereo512);
 
-// The per-block redesign of the three bands on its own.
+// A redesign of the three bands on its own, as after a change of every setting (unchanged
+// settings keep their design).
 void BM_TriggerEqualiserRedesign(benchmark::State& state)
 {
     TriggerEqualiser equaliser;
     equaliser.prepare(sampleRate, numChannels);
-    const auto settings = activeSettings();
+    auto settings = activeSettings().equaliser;
     for (auto _ : state)
     {
-        equaliser.updateBands(settings.equaliser);
+        settings.lowShelfFreq = settings.lowShelfFreq == 80.0f ? 81.0f : 80.0f;
+        settings.peakFreq = settings.peakFreq == 2500.0f ? 2501.0f : 2500.0f;
+        settings.highShelfFreq = settings.highShelfFreq == 9000.0f ? 9001.0f : 9000.0f;
+        equaliser.updateBands(settings);
         benchmark::ClobberMemory();
     }
 }

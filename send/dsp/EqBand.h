@@ -10,7 +10,11 @@ namespace tarnwick
 class EqBand
 {
 public:
-    void setType(EqBandType newType) noexcept { type = newType; }
+    void setType(EqBandType newType) noexcept
+    {
+        designCurrent = designCurrent && newType == type;
+        type = newType;
+    }
     EqBandType getType() const noexcept { return type; }
 
     // Stores the rate; rebuilds the section (allocating) when the channel count changes.
@@ -31,6 +35,7 @@ public:
     float getQ() const noexcept { return q; }
     float getGain() const noexcept { return gain; }
     const EqSection& getSection() const noexcept { return section; }
+    EqSection& getSection() noexcept { return section; }
 
 private:
     EqBandType type = EqBandType::Off;
@@ -41,6 +46,7 @@ private:
     float gain = 0.0f;
     MatchedDesign design;
     EqSection section;
+    bool designCurrent = false; // the section holds the design of the settings above
 };
 
 } // namespace tarnwick

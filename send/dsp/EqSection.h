@@ -36,6 +36,13 @@ struct SvfState
 void tickSection(SvfState& state, const SvfCoefficients& coefficients, float* output,
                  const float* input, int numSamples) noexcept;
 
+class EqSection;
+
+// Runs three sections in series over the channels in place: the same result as each
+// section's process over the block in turn, in a fraction of the time.
+void processInSeries(EqSection& first, EqSection& second, EqSection& third, float* const* channels,
+                     int numChannels, int numSamples) noexcept;
+
 class EqSection
 {
 public:
@@ -57,6 +64,12 @@ public:
     bool isDesigned() const noexcept { return designed; }
 
 private:
+    friend void processInSeries(EqSection&, EqSection&, EqSection&, float* const*, int,
+                                int) noexcept;
+
+    // Clears the state of any channel in [0, count) that a NaN or infinity reached.
+    void guardStates(int count) noexcept;
+
     SvfCoefficients coefficients;
     std::vector<SvfState> states;
     bool designed = false;

@@ -29,15 +29,19 @@ public:
     void process(juce::AudioBuffer<float>& buffer, const CompressorSettings& settings) noexcept;
 
     // Never negative. Kept while the compressor is not run.
-    float getGainReductionDb() const noexcept { return gainReductionDb; }
-    float getMeanSquare() const noexcept { return meanSquare; }
+    float getGainReductionDb() const noexcept { return (float) gainReductionDb; }
+    float getMeanSquare() const noexcept { return (float) meanSquare; }
     double getSampleRate() const noexcept { return compSampleRate; }
     float getThresholdDb() const noexcept { return compThresholdDb; }
 
 private:
+    static constexpr double minimumDb = -100.0;
+    static constexpr int chunkSize = 64;
+
     void deriveCoefficients(const CompressorSettings& settings) noexcept;
-    float targetReductionDb(float levelDb) const noexcept;
-    float smoothReductionDb(float current, float target) const noexcept;
+    static double levelDb(double meanSquare) noexcept;
+    double targetReductionDb(double levelDb) const noexcept;
+    double smoothReductionDb(double current, double target) const noexcept;
 
     double compSampleRate = 44100.0;
 
@@ -50,10 +54,14 @@ private:
     float attackCoeff = 0.0f;
     float releaseFastCoeff = 0.0f;
     float releaseSlowCoeff = 0.0f;
+    double releaseBlendSlope = 0.0; // how the release coefficient grows per dB still to fall
+    double reductionSlope = 0.0;    // 1 - 1/ratio: dB of reduction per dB over the knee
+    double kneeCurve = 0.0;         // the same within the knee, per dB squared into it
+    double belowKneeMeanSquare = 0.0;
 
     // Carried from block to block.
-    float meanSquare = 0.0f;
-    float gainReductionDb = 0.0f;
+    double meanSquare = 0.0;
+    double gainReductionDb = 0.0;
 };
 
 } // namespace tarnwick

@@ -36,9 +36,9 @@ void TriggerEqualiser::process(juce::AudioBuffer<float>& buffer,
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    for (auto& band : eqBands)
-        band.process(channels, numChannels, numSamples);
+    // updateBands has just given every band a type other than Off, so all three run.
+    processInSeries(eqBands[0].getSection(), eqBands[1].getSection(), eqBands[2].getSection(),
+                    buffer.getArrayOfWritePointers(), numChannels, numSamples);
 }
 
 } // namespace tarnwick

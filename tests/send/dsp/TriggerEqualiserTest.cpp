@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace tarnwick
 {
@@ -136,6 +140,95 @@ TEST(TriggerEqualiser, RedesignKeepsFilterState)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ(split.getSample(ch, i), whole.getSample(ch, i)) << "sample " << i;
+}
+
+// The equaliser runs its three bands in one pass with the channels side by side; every output
+// sample must be exactly what the bands give run one after another over the block.
+TEST(TriggerEqualiser, MatchesBandsRunInTurn)
+{
+    EqualiserSettings settings{150.0f, 9.0f, 2500.0f, -7.5f, 2.0f, 6000.0f, 4.0f};
+    for (const int channels : {1, 2, 3, 5})
+    {
+        TriggerEqualiser eq;
+        eq.prepare(48000, channels);
+        eq.updateBands(settings);
+        std::array<EqBand, TriggerEqualiser::numBands> bands;
+        for (int b = 0; b < TriggerEqualiser::numBands; ++b)
+        {
+            const auto& band = eq.getBand(b);
+            bands[(std::size_t) b].setType(band.getType());
+            bands[(std::size_t) b].prepare(48000, channels);
+        }
+
+        int blockIndex = 0;
+        for (const int size : {512, 1, 0, 77, 1024})
+        {
+            settings.peakGainDb += 0.5f; // a redesign between blocks
+            juce::AudioBuffer<float> buffer(channels, size);
+            fillNoise(buffer, 0.5f, ++blockIndex);
+            juce::AudioBuffer<float> expected(buffer);
+
+            eq.process(buffer, settings);
+            for (int b = 0; b < TriggerEqualiser::numBands; ++b)
+            {
+                const auto& band = eq.getBand(b);
+                auto& reference = bands[(std::size_t) b];
+                reference.update(band.getFrequency(), band.getQ(), band.getGain());
+                reference.process(expected.getArrayOfWritePointers(), channels, size);
+            }
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < size; ++i)
+                    ASSERT_EQ(buffer.getSample(ch, i), expected.getSample(ch, i))
+                        << channels << " channels, block " << blockIndex << ", channel " << ch
+                        << ", sample " << i;
+        }
+    }
+}
+
+// Bands skip the design while their settings stand still; any change, a new rate or a new
+// channel count must still give exactly the coefficients of a fresh design.
+TEST(TriggerEqualiser, DesignFollowsEveryChange)
+{
+    using Change = std::function<void(EqualiserSettings&, double&, int&)>;
+    const std::vector<std::pair<const char*, Change>> changes{
+        {"low shelf frequency", [](auto& s, auto&, auto&) { s.lowShelfFreq = 220.0f; }},
+        {"low shelf gain", [](auto& s, auto&, auto&) { s.lowShelfGainDb = -3.0f; }},
+        {"peak frequency", [](auto& s, auto&, auto&) { s.peakFreq = 3100.0f; }},
+        {"peak gain", [](auto& s, auto&, auto&) { s.peakGainDb = 5.5f; }},
+        {"peak Q", [](auto& s, auto&, auto&) { s.peakQ = 3.0f; }},
+        {"high shelf frequency", [](auto& s, auto&, auto&) { s.highShelfFreq = 12000.0f; }},
+        {"high shelf gain", [](auto& s, auto&, auto&) { s.highShelfGainDb = -9.0f; }},
+        {"rate", [](auto&, auto& rate, auto&) { rate = 96000.0; }},
+        {"channels", [](auto&, auto&, auto& channels) { channels = 1; }},
+    };
+
+    EqualiserSettings settings{150.0f, 9.0f, 2500.0f, -7.5f, 2.0f, 6000.0f, 4.0f};
+    double rate = 44100.0;
+    int channels = 2;
+    TriggerEqualiser eq;
+    eq.prepare(rate, channels);
+    eq.updateBands(settings);
+    for (const auto& [name, change] : changes)
+    {
+        change(settings, rate, channels);
+        eq.prepare(rate, channels);
+        eq.updateBands(settings);
+
+        TriggerEqualiser fresh;
+        fresh.prepare(rate, channels);
+        fresh.updateBands(settings);
+        for (int b = 0; b < TriggerEqualiser::numBands; ++b)
+        {
+            const auto& got = eq.getBand(b).getSection().getCoefficients();
+            const auto& want = fresh.getBand(b).getSection().getCoefficients();
+            EXPECT_TRUE(got.g == want.g && got.k == want.k && got.d == want.d &&
+                        got.m0 == want.m0 && got.m1 == want.m1 && got.m2 == want.m2 &&
+                        got.b0 == want.b0 && got.b1 == want.b1 && got.b2 == want.b2 &&
+                        got.firEnabled == want.firEnabled)
+                << "after a change of the " << name << ", band " << b;
+        }
+    }
 }
 
 // Largest sample-to-sample step of a 100 Hz sine through a +12 dB low shelf, in steady state
