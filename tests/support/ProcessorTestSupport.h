@@ -2,6 +2,7 @@
 
 // What the in-process processor tests share: a host's play head, parameters
 // set in their own units, and the audio a lookahead delay should give.
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -23,6 +24,47 @@ struct FakePlayHead : juce::AudioPlayHead
         return info;
     }
 };
+
+/** What a host reads of a parameter: ID, name and range. A choice's range is
+    its item indices, a switch's 0 to 1. */
+struct ParameterShape
+{
+    const char* id;
+    const char* name;
+    float start, end, interval, skew, defaultValue;
+};
+
+/** Checks a parameter against its shape; version hint 1 and no unit label. */
+inline void expectParameterShape(const juce::RangedAudioParameter& p, const ParameterShape& e)
+{
+    EXPECT_EQ(p.getParameterID(), e.id);
+    EXPECT_EQ(p.getVersionHint(), 1);
+    EXPECT_EQ(p.getName(100), e.name);
+    EXPECT_EQ(p.getLabel(), "");
+    const auto& range = p.getNormalisableRange();
+    EXPECT_EQ(range.start, e.start);
+    EXPECT_EQ(range.end, e.end);
+    EXPECT_EQ(range.interval, e.interval);
+    EXPECT_EQ(range.skew, e.skew);
+    EXPECT_EQ(p.convertFrom0to1(p.getDefaultValue()), e.defaultValue);
+}
+
+/** Checks a processor's parameters, in order, against a table whose rows
+    carry a `shape`; `more` checks the rest of each row. */
+template <typename Row, size_t count, typename More>
+void expectParameters(const juce::AudioProcessor& processor, const Row (&rows)[count], More&& more)
+{
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ(parameters.size(), (int) count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(rows[i].shape.id);
+        auto* p = dynamic_cast<juce::RangedAudioParameter*>(parameters[(int) i]);
+        ASSERT_NE(p, nullptr);
+        expectParameterShape(*p, rows[i].shape);
+        more(*p, rows[i]);
+    }
+}
 
 /** Sets a parameter to a value in its own units, as a host would. */
 inline void setPlain(juce::AudioProcessorValueTreeState& tree, const char* id, float plain)
