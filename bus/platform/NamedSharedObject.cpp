@@ -20,6 +20,7 @@ constexpr const char* shmDirectory = "/dev/shm/";
 // we try to join it; each round means another process made progress.
 constexpr int maxJoinAttempts = 64;
 
+// Characters of a namespace that are kept; the rest is ignored.
 constexpr long maxNamespaceLength = 32;
 
 bool sameFile(const struct stat& a, const struct stat& b)
