@@ -20,6 +20,9 @@ constexpr const char* shmDirectory = "/dev/shm/";
 // we try to join it; each round means another process made progress.
 constexpr int maxJoinAttempts = 64;
 
+// Characters of a namespace that are kept; the rest is ignored.
+constexpr long maxNamespaceLength = 32;
+
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -142,23 +145,23 @@ NamedSharedObject& NamedSharedObject::operator=(NamedSharedObject&& other) noexc
 
 std::string NamedSharedObject::pathFor(const std::string& name)
 {
-    return shmDirectory + name + "." + std::to_string(::geteuid()) + namespaceSuffix();
+    return pathFor(name, std::getenv(namespaceVariable));
 }
 
-std::string NamedSharedObject::namespaceSuffix()
+std::string NamedSharedObject::pathFor(const std::string& name, const char* namespaceValue)
 {
-    // Test runs set this so they never meet the objects of a user's running
-    // session. Only a short run of plain characters is taken, so the variable
-    // cannot lead the path anywhere else.
-    const char* value = std::getenv(namespaceVariable);
-    if (value == nullptr || *value == 0)
-        return {};
+    auto path = shmDirectory + name + "." + std::to_string(::geteuid());
+    if (namespaceValue == nullptr || *namespaceValue == 0)
+        return path;
 
-    std::string suffix = ".";
-    for (const char* c = value; *c != 0 && suffix.size() <= 32; ++c)
-        if (std::isalnum((unsigned char) *c) || *c == '_' || *c == '-')
-            suffix += *c;
-    return suffix.size() > 1 ? suffix : std::string{};
+    // Test runs set a namespace so they never meet the objects of a user's
+    // running session. Only a short run of plain characters is taken, so the
+    // value cannot lead the path anywhere else; any other character becomes
+    // '_' rather than vanishing, so a namespace that is set is never empty.
+    path += '.';
+    for (const char* c = namespaceValue; *c != 0 && c - namespaceValue < maxNamespaceLength; ++c)
+        path += std::isalnum((unsigned char) *c) || *c == '_' || *c == '-' ? *c : '_';
+    return path;
 }
 
 NamedSharedObject NamedSharedObject::open(const std::string& name)

@@ -52,8 +52,12 @@ public:
     /** Releases the handle; the last holder removes the object. */
     void close() noexcept;
 
-    /** Where the object of a name lives in the file system. */
+    /** Where the object of a name lives in the file system, in the namespace
+        this process's environment gives. */
     static std::string pathFor(const std::string& name);
+
+    /** The same for a given namespace; null or empty is the session-wide one. */
+    static std::string pathFor(const std::string& name, const char* namespaceValue);
 
     /** Set in the environment, keeps a process and its children apart from
         every other namespace: objects then live at /dev/shm/<name>.<euid>.<ns>.
@@ -62,8 +66,6 @@ public:
 
 private:
     NamedSharedObject(int fd, std::string path) noexcept;
-
-    static std::string namespaceSuffix();
 
     int fd = -1;
     std::string path;

@@ -13,11 +13,13 @@ TarnwickReceiverAudioProcessor::createParameterLayout()
     return layout;
 }
 
-TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor()
-    : ReceiverProcessorBase(createParameterLayout(), {makeReceiverSync<BaseSyncEdition>,
-                                                      {receiverIds::attack, receiverIds::release,
-                                                       receiverIds::amount, receiverIds::threshold},
-                                                      true})
+TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor(const juce::String& busSuffix)
+    : ReceiverProcessorBase(
+          createParameterLayout(),
+          {makeReceiverSync<BaseSyncEdition>,
+           {receiverIds::attack, receiverIds::release, receiverIds::amount, receiverIds::threshold},
+           true},
+          busSuffix)
 {
     start();
 }

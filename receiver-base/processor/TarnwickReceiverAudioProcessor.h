@@ -11,7 +11,9 @@ namespace tarnwick::base
 class TarnwickReceiverAudioProcessor : public ReceiverProcessorBase
 {
 public:
-    TarnwickReceiverAudioProcessor();
+    /** On the real level bus unless a test gives a bus of its own. */
+    explicit TarnwickReceiverAudioProcessor(
+        const juce::String& busSuffix = SharedAudioBus::defaultSuffix);
     ~TarnwickReceiverAudioProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -19,8 +19,10 @@ int lookaheadSamplesFor(int ms, double sampleRate)
 } // namespace
 
 ReceiverProcessorBase::ReceiverProcessorBase(
-    juce::AudioProcessorValueTreeState::ParameterLayout layout, Edition editionIn)
-    : parameters(*this, nullptr, "Parameters", std::move(layout)), edition(std::move(editionIn))
+    juce::AudioProcessorValueTreeState::ParameterLayout layout, Edition editionIn,
+    const juce::String& busSuffix)
+    : parameters(*this, nullptr, "Parameters", std::move(layout)), edition(std::move(editionIn)),
+      levelBus(busSuffix)
 {
     syncManager = edition.makeSync(parameters);
     attackParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::attack);

@@ -78,8 +78,9 @@ protected:
         bool registersBeforeListening;
     };
 
+    /** busSuffix names the level bus; only tests choose another than the real one. */
     ReceiverProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout,
-                          Edition edition);
+                          Edition edition, const juce::String& busSuffix);
 
     /** The last steps of construction and the first of destruction; the
         edition calls them once its own members exist / still exist. */

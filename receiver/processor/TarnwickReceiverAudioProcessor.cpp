@@ -14,13 +14,14 @@ TarnwickReceiverAudioProcessor::createParameterLayout()
     return layout;
 }
 
-TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor()
+TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor(const juce::String& busSuffix)
     : ReceiverProcessorBase(createParameterLayout(),
                             {makeReceiverSync<VornSyncEdition>,
                              {receiverIds::attack, receiverIds::release, receiverIds::amount,
                               receiverIds::threshold, receiverIds::eqCarve, receiverIds::carveFreq,
                               receiverIds::carveDepth, receiverIds::carveWidth},
-                             false})
+                             false},
+                            busSuffix)
 {
     eqCarveParameter = parameterAs<juce::AudioParameterBool>(parameters, receiverIds::eqCarve);
     carveFreqParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::carveFreq);

@@ -14,7 +14,9 @@ namespace tarnwick::vorn
 class TarnwickReceiverAudioProcessor : public ReceiverProcessorBase
 {
 public:
-    TarnwickReceiverAudioProcessor();
+    /** On the real level bus unless a test gives a bus of its own. */
+    explicit TarnwickReceiverAudioProcessor(
+        const juce::String& busSuffix = SharedAudioBus::defaultSuffix);
     ~TarnwickReceiverAudioProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -11,8 +11,8 @@ TarnwickSendAudioProcessor::createParameterLayout()
     return layout;
 }
 
-TarnwickSendAudioProcessor::TarnwickSendAudioProcessor()
-    : SendProcessorBase(createParameterLayout())
+TarnwickSendAudioProcessor::TarnwickSendAudioProcessor(const juce::String& busSuffix)
+    : SendProcessorBase(createParameterLayout(), busSuffix)
 {
 }
 

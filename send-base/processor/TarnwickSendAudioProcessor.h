@@ -9,7 +9,9 @@ namespace tarnwick::base
 class TarnwickSendAudioProcessor : public SendProcessorBase
 {
 public:
-    TarnwickSendAudioProcessor();
+    /** On the real level bus unless a test gives a bus of its own. */
+    explicit TarnwickSendAudioProcessor(
+        const juce::String& busSuffix = SharedAudioBus::defaultSuffix);
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

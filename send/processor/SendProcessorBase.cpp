@@ -35,8 +35,9 @@ std::unique_ptr<juce::AudioParameterChoice> makeBusParameter(const juce::String&
                                                         items, 0);
 }
 
-SendProcessorBase::SendProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout)
-    : parameters(*this, nullptr, "Parameters", std::move(layout)),
+SendProcessorBase::SendProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                     const juce::String& busSuffix)
+    : parameters(*this, nullptr, "Parameters", std::move(layout)), levelBus(busSuffix),
       busAssignment(BusAssignmentManager::sendCounterSuffix)
 {
     busParameter = parameterAs<juce::AudioParameterChoice>(parameters, sendIds::bus);

@@ -51,7 +51,9 @@ public:
     const BusRegistration& getRegistration() const noexcept { return registration; }
 
 protected:
-    explicit SendProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    /** busSuffix names the level bus; only tests choose another than the real one. */
+    SendProcessorBase(juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                      const juce::String& busSuffix);
 
     /** Notes the callback time, beats the registry heartbeat and clears the
         outputs that have no input. First thing of every audio block. */

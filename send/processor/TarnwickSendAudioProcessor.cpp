@@ -46,8 +46,8 @@ TarnwickSendAudioProcessor::createParameterLayout()
     return layout;
 }
 
-TarnwickSendAudioProcessor::TarnwickSendAudioProcessor()
-    : SendProcessorBase(createParameterLayout())
+TarnwickSendAudioProcessor::TarnwickSendAudioProcessor(const juce::String& busSuffix)
+    : SendProcessorBase(createParameterLayout(), busSuffix)
 {
     compEnabledParameter = parameterAs<AudioParameterBool>(parameters, "compEnabled");
     eqEnabledParameter = parameterAs<AudioParameterBool>(parameters, "eqEnabled");

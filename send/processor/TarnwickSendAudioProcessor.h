@@ -15,7 +15,9 @@ namespace tarnwick::vorn
 class TarnwickSendAudioProcessor : public SendProcessorBase
 {
 public:
-    TarnwickSendAudioProcessor();
+    /** On the real level bus unless a test gives a bus of its own. */
+    explicit TarnwickSendAudioProcessor(
+        const juce::String& busSuffix = SharedAudioBus::defaultSuffix);
     ~TarnwickSendAudioProcessor() override = default;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -1,8 +1,13 @@
 #include "BusTestSupport.h"
 
+#include "bus/SharedMemoryBlock.h"
+
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +37,22 @@ long long fieldValue(const std::string& text, const std::string& key)
     return values.empty() ? -1 : values.front();
 }
 
+RefusedObject::RefusedObject(const std::string& suffix, int sizeBytes)
+    : path(platform::NamedSharedObject::pathFor(SharedMemoryBlock::objectNameFor(suffix)))
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    const bool planted = fd >= 0 && ::fchmod(fd, 0660) == 0 && ::ftruncate(fd, sizeBytes) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!planted)
+        throw std::runtime_error("cannot plant " + path);
+}
+
+RefusedObject::~RefusedObject()
+{
+    ::unlink(path.c_str());
+}
+
 long long realtimeMs()
 {
     timespec ts{};
@@ -39,7 +60,8 @@ long long realtimeMs()
     return (long long) ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-PeerProcess::PeerProcess(const std::vector<std::string>& args)
+PeerProcess::PeerProcess(const std::vector<std::string>& args,
+                         const std::vector<std::string>& unset)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -53,13 +75,24 @@ PeerProcess::PeerProcess(const std::vector<std::string>& args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // Built before the fork: the child only execs.
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string entry = *variable;
+        const auto name = entry.substr(0, entry.find('='));
+        if (std::find(unset.begin(), unset.end(), name) == unset.end())
+            envp.push_back(*variable);
+    }
+    envp.push_back(nullptr);
+
     child = ::fork();
     if (child == 0)
     {
         ::dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     ::close(fds[1]);

@@ -12,12 +12,32 @@ namespace tarnwick::test
 /** A shared-memory suffix no other test or process uses. */
 std::string uniqueSuffix(const std::string& tag);
 
+/** An object planted under a suffix as another user could have left it
+    (group-writable, the requested size): the platform layer refuses to open it
+    or to create another, so whatever maps that suffix runs without it. It is
+    removed again at the end. */
+class RefusedObject
+{
+public:
+    RefusedObject(const std::string& suffix, int sizeBytes);
+    ~RefusedObject();
+
+    RefusedObject(const RefusedObject&) = delete;
+    RefusedObject& operator=(const RefusedObject&) = delete;
+
+private:
+    std::string path;
+};
+
 /** A child process running the bus peer program with the given arguments;
     its standard output is collected by wait(). */
 class PeerProcess
 {
 public:
-    explicit PeerProcess(const std::vector<std::string>& args);
+    /** Starts the peer with this process's environment, less the variables
+        named in `unset`. */
+    explicit PeerProcess(const std::vector<std::string>& args,
+                         const std::vector<std::string>& unset = {});
     ~PeerProcess();
 
     /** Reads the first line the peer prints (blocks until it does). */

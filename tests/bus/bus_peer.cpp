@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -188,6 +189,29 @@ int registry(const std::string& suffix)
     return 0;
 }
 
+bool exists(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Opens an object as a plug-in would and tells where it lives: at its own
+// path, and whether that is the session-wide one of a process without a
+// namespace.
+int where(const std::string& suffix)
+{
+    const auto name = SharedMemoryBlock::objectNameFor(suffix);
+    const auto own = platform::NamedSharedObject::pathFor(name);
+    const auto session = platform::NamedSharedObject::pathFor(name, nullptr);
+    SharedMemoryBlock block;
+    block.openOrCreate(suffix, 64);
+    std::printf("mapped=%d own=%d session=%d distinct=%d path=%s\n", block.view() != nullptr,
+                exists(own), exists(session), own != session, own.c_str());
+    return 0;
+}
+
 volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void requestStop(int)
@@ -244,12 +268,14 @@ int main(int argc, char** argv)
             return registry(a.at(1));
         if (command == "read")
             return read(a.at(1), (int) num(2), num(3), num(4));
+        if (command == "where")
+            return where(a.at(1));
     }
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "bus_peer: %s\n", e.what());
     }
     std::fprintf(stderr,
-                 "usage: bus_peer hold|attach|claim|write|read|dump|receiver|registry ...\n");
+                 "usage: bus_peer hold|attach|claim|write|read|dump|receiver|registry|where ...\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 // instance joins the registry and the Receivers' shared counter, its envelope
 // and measured meter sample by sample against events put on the real bus, the
 // audio thread's allocations and locks, and its saved state.
+#include "ProcessorTestSupport.h"
 #include "RealtimeGuard.h"
 #include "bus/BusAssignmentManager.h"
 #include "bus/BusRegistration.h"
@@ -21,16 +22,7 @@ using Processor = tarnwick::base::TarnwickReceiverAudioProcessor;
 
 namespace
 {
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
+using test::FakePlayHead;
 
 // Far from any position another test or a running host uses, so the events
 // found there are this test's own.
@@ -68,12 +60,9 @@ TEST(ReceiverBaseProcessor, EightParametersWithOneBlankInTheReceiveItems)
 {
     struct Expected
     {
-        const char* id;
-        const char* name;
-        float start, end, interval, skew, defaultValue;
+        test::ParameterShape shape;
         bool meta, automatable;
     };
-    // A choice's range is its item indices, a switch's 0 to 1.
     const Expected expected[] = {
         {"receiver", "Receive ", 0, 3, 1, 1, 0, false, true},
         {"sync_enabled", "Sync Parameters", 0, 1, 1, 1, 0, false, true},
@@ -86,27 +75,13 @@ TEST(ReceiverBaseProcessor, EightParametersWithOneBlankInTheReceiveItems)
     };
 
     Processor processor;
+    test::expectParameters(processor, expected,
+                           [](const juce::RangedAudioParameter& p, const Expected& e)
+                           {
+                               EXPECT_EQ(p.isMetaParameter(), e.meta);
+                               EXPECT_EQ(p.isAutomatable(), e.automatable);
+                           });
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ(parameters.size(), (int) std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i)
-    {
-        const auto& e = expected[i];
-        SCOPED_TRACE(e.id);
-        auto* p = dynamic_cast<juce::RangedAudioParameter*>(parameters[(int) i]);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->getParameterID(), e.id);
-        EXPECT_EQ(p->getVersionHint(), 1);
-        EXPECT_EQ(p->getName(100), e.name);
-        EXPECT_EQ(p->getLabel(), "");
-        const auto& range = p->getNormalisableRange();
-        EXPECT_EQ(range.start, e.start);
-        EXPECT_EQ(range.end, e.end);
-        EXPECT_EQ(range.interval, e.interval);
-        EXPECT_EQ(range.skew, e.skew);
-        EXPECT_EQ(p->convertFrom0to1(p->getDefaultValue()), e.defaultValue);
-        EXPECT_EQ(p->isMetaParameter(), e.meta);
-        EXPECT_EQ(p->isAutomatable(), e.automatable);
-    }
 
     auto* receiver = dynamic_cast<juce::AudioParameterChoice*>(parameters[0]);
     EXPECT_EQ(receiver->choices,

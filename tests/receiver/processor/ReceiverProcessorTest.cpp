@@ -1,6 +1,7 @@
 // The VORN Receiver processor in-process: what a host cannot show directly
 // (the audio thread's allocations and locks, the registry decisions) and the
 // latency rules, against the real level bus.
+#include "ProcessorTestSupport.h"
 #include "RealtimeGuard.h"
 #include "bus/BusRegistration.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
@@ -25,16 +26,7 @@ void deliverUpdate(Processor& p)
     p.handleUpdateNowIfNeeded();
 }
 
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
+using test::FakePlayHead;
 } // namespace
 
 TEST(ReceiverProcessor, AudioThreadNeitherAllocatesNorLocks)

@@ -1,6 +1,7 @@
 // The base Send processor in-process: its two parameters, its audio (which
 // only the lookahead touches), what a bypassed block leaves on the bus, the
 // audio thread's allocations and locks, and its saved state.
+#include "ProcessorTestSupport.h"
 #include "RealtimeGuard.h"
 #include "bus/SharedAtomics.h"
 #include "bus/SharedAudioBus.h"
@@ -14,16 +15,7 @@ using Processor = tarnwick::base::TarnwickSendAudioProcessor;
 
 namespace
 {
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
+using test::FakePlayHead;
 
 // Far from any position another test or a running host uses, so the events
 // found there are this test's own.

@@ -89,8 +89,8 @@ protected:
     SharedAudioBus bus{juce::String("test_cohort_") + juce::String(::getpid())};
     InstanceEntry* entries = bus.registryEntries();
 
-    void setEntry(int k, std::uint64_t id, InstanceRole role, int lookahead, std::int64_t activeSince,
-                  std::int64_t lastProcess)
+    void setEntry(int k, std::uint64_t id, InstanceRole role, int lookahead,
+                  std::int64_t activeSince, std::int64_t lastProcess)
     {
         entries[k] = {id, (std::int32_t) role, lookahead, activeSince, lastProcess, lastProcess};
     }
@@ -118,11 +118,16 @@ TEST_F(CohortTest, MembershipRules)
         bool member;
     };
     const Case cases[] = {
-        {"last block 400 ms before our run", 7, InstanceRole::receiver, 90000, ownActive - 400, true},
-        {"last block 500 ms before our run", 7, InstanceRole::receiver, 90000, ownActive - 500, true},
-        {"last block 600 ms before our run", 7, InstanceRole::receiver, 90000, ownActive - 600, false},
-        {"starts 500 ms after our last block", 7, InstanceRole::receiver, ownLast + 500, ownLast + 900, true},
-        {"starts 501 ms after our last block", 7, InstanceRole::receiver, ownLast + 501, ownLast + 900, false},
+        {"last block 400 ms before our run", 7, InstanceRole::receiver, 90000, ownActive - 400,
+         true},
+        {"last block 500 ms before our run", 7, InstanceRole::receiver, 90000, ownActive - 500,
+         true},
+        {"last block 600 ms before our run", 7, InstanceRole::receiver, 90000, ownActive - 600,
+         false},
+        {"starts 500 ms after our last block", 7, InstanceRole::receiver, ownLast + 500,
+         ownLast + 900, true},
+        {"starts 501 ms after our last block", 7, InstanceRole::receiver, ownLast + 501,
+         ownLast + 900, false},
         {"never processed audio", 7, InstanceRole::receiver, 0, 0, false},
         {"another Send", 7, InstanceRole::send, ownActive, ownLast, false},
         {"free entry", 0, InstanceRole::receiver, ownActive, ownLast, false},

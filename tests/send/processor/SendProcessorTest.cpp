@@ -1,5 +1,6 @@
 // The VORN Send processor in-process, for what a host cannot show: the audio
 // thread's allocations and locks, and the processor's own decisions.
+#include "ProcessorTestSupport.h"
 #include "RealtimeGuard.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
@@ -11,16 +12,7 @@ using Processor = tarnwick::vorn::TarnwickSendAudioProcessor;
 
 namespace
 {
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
+using test::FakePlayHead;
 
 void setParameter(Processor& p, const char* id, float plain)
 {
