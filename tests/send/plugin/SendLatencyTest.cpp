@@ -44,15 +44,19 @@ struct ReceiverPeer
     }
 };
 
-// Plays blocks at the pace of real audio for a while.
-void playFor(Feed& feed, std::chrono::milliseconds duration)
+// Plays blocks at the pace of real audio for a while; returns when the last
+// block ended.
+Clock::time_point playFor(Feed& feed, std::chrono::milliseconds duration)
 {
     const auto until = Clock::now() + duration;
+    auto last = Clock::now();
     while (Clock::now() < until)
     {
         feed.run(512);
+        last = Clock::now();
         std::this_thread::sleep_for(10ms);
     }
+    return last;
 }
 
 std::uint64_t newSendId(const std::vector<RegistryEntry>& before)
@@ -78,12 +82,12 @@ TEST(SendPluginLatency, AdoptsTheLargestLookaheadOfTheReceiversItRanWith)
 
     send->setPlayHeadSamples(0);
     Feed feed{*send, [](int, std::int64_t) { return 0.25f; }};
-    // Longer than two timer ticks: nothing is adopted while audio runs.
-    playFor(feed, 600ms);
-    const auto stopped = Clock::now();
+    // Many timer ticks: nothing is adopted while audio runs.
+    const auto stopped = playFor(feed, 600ms);
     EXPECT_EQ(send->getLatencySamples(), 0);
 
-    // Idle now: 500 ms at 48 kHz.
+    // A host that stops calling the plug-in: idle 250 ms after the last
+    // block, and then the Send takes 500 ms, at 48 kHz.
     ASSERT_EQ(send->waitForLatencySamples(24000, 3000), 24000);
     EXPECT_GE(Clock::now() - stopped, 250ms);
     const auto entry = findEntry(readRegistry(), sendId);
@@ -91,9 +95,7 @@ TEST(SendPluginLatency, AdoptsTheLargestLookaheadOfTheReceiversItRanWith)
     EXPECT_EQ(entry->lookaheadMs, 500); // what the Receivers' coverage test reads
     EXPECT_EQ(silentSend->getLatencySamples(), 0);
 
-    // The delay line takes the new length at the next prepareToPlay.
-    send->prepare(48000.0, 512, 2);
-    EXPECT_EQ(send->getLatencySamples(), 24000);
+    // The delay takes it at the next block, without a prepare.
     const Signal ramp = [](int c, std::int64_t n)
     { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-6f; };
     Feed delayed{*send, ramp};

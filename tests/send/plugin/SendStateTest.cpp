@@ -206,9 +206,13 @@ TEST(SendPluginState, ValuesThatAreNotNumbersLeaveEveryParameterInRange)
             ASSERT_TRUE(std::isfinite(x));
 }
 
-TEST(SendPluginState, StateRestoredWhilePlayingTakesEffectAtTheNextPrepare)
+// Delay and latency change together, and not while the transport plays: a
+// state restored meanwhile waits (here for a prepare, since this Send, with
+// no Receiver around, adopts 0 once the audio stops).
+TEST(SendPluginState, StateRestoredWhilePlayingWaitsForAPrepare)
 {
     auto send = loadSend();
+    send->setPlayHeadSamples(0);
     Feed feed{*send, [](int, std::int64_t) { return 0.1f; }};
     auto playFor = [&](std::chrono::milliseconds duration)
     {
@@ -222,17 +226,21 @@ TEST(SendPluginState, StateRestoredWhilePlayingTakesEffectAtTheNextPrepare)
 
     playFor(50ms);
     restoreWithLookahead(*send, 100);
-    // Latency and delay must change together, so the latency waits.
     playFor(300ms);
     EXPECT_EQ(send->getLatencySamples(), 0);
     EXPECT_EQ(componentXml(*send)->getIntAttribute("lookaheadMs", -1), 100);
 
     // Still playing, so the timer cannot take the lookahead away meanwhile.
     send->prepare(48000.0, 512, 2);
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (send->getLatencySamples() != 4800 && std::chrono::steady_clock::now() < until)
-        playFor(10ms);
     EXPECT_EQ(send->getLatencySamples(), 4800);
+    const Signal ramp = [](int c, std::int64_t n)
+    { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-6f; };
+    Feed delayed{*send, ramp};
+    delayed.runBlocks(12);
+    for (int c = 0; c < 2; ++c)
+        for (std::int64_t n = 0; n < delayed.fed; ++n)
+            ASSERT_EQ(delayed.output[(size_t) c][(size_t) n], n < 4800 ? 0.0f : ramp(c, n - 4800))
+                << "channel " << c << " sample " << n;
 }
 
 } // namespace tarnwick::test
