@@ -2,6 +2,7 @@
 // in the orders real hosts use: prepared first, the project's state restored
 // afterwards and never prepared again (the host only reads the latency anew),
 // or a lookahead chosen while the transport stands and blocks keep coming.
+#include "DelayedSignal.h"
 #include "EditionSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +43,6 @@ juce::MemoryBlock stateWithLookahead(const juce::File& bundle, bool isSend, int 
     return blob;
 }
 
-// From its first block on, the output is the input delayed by exactly `delay`.
-void expectDelayedBy(const Feed& feed, int delay)
-{
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < feed.fed; ++n)
-            ASSERT_EQ(feed.output[(size_t) c][(size_t) n], n < delay ? 0.0f : ramp(c, n - delay))
-                << "channel " << c << " sample " << n;
-}
-
 struct Module
 {
     const char* name;
@@ -82,7 +74,7 @@ TEST(LookaheadAlignment, AStateRestoredAfterThePrepareDelaysByTheLatencyItReport
 
             Feed feed{*plugin, ramp};
             feed.runBlocks(latency / blockSize + 20);
-            expectDelayedBy(feed, latency);
+            EXPECT_TRUE(isDelayedBy(feed.output, ramp, latency));
             EXPECT_EQ(plugin->getLatencySamples(), latency);
         }
 }
@@ -105,7 +97,7 @@ TEST(LookaheadAlignment, ALookaheadChosenWhileStoppedDelaysByTheLatencyItReports
         plugin->setTransportPlaying(true);
         Feed feed{*plugin, ramp};
         feed.runBlocks(40);
-        expectDelayedBy(feed, 9600);
+        EXPECT_TRUE(isDelayedBy(feed.output, ramp, 9600));
     }
 }
 

@@ -1,6 +1,7 @@
 // A Send's burst ducks a Receiver's track, with both modules loaded as VST3
 // bundles: in one host process, across two, and with a lookahead that the Send
 // adopts so that both tracks leave the host aligned.
+#include "DelayedSignal.h"
 #include "ReceiverPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,17 @@ std::vector<float> playAlternately(const Burst& burst, const SendBlock& sendBloc
     // Both channels carry the same gain.
     EXPECT_EQ(track.output[0], track.output[1]);
     return track.output[0];
+}
+
+// One block of a Send in another host process, its input switched between
+// silence and the constant `level` where that changes; returns what it printed.
+std::string runSendBlockIn(HostProcess& host, float& current, float level)
+{
+    std::string commands;
+    if (level != current)
+        commands = level > 0.0f ? "signal dc " + std::to_string(level) + "\n" : "signal silence\n";
+    current = level;
+    return host.run(commands + "run 1");
 }
 
 // What the Receiver must output: its input delayed by the lookahead, times the
@@ -160,13 +172,8 @@ TEST(ReceiverPluginEndToEnd, ASendInAnotherHostProcessDucksTheReceiverTheSameWay
         burst,
         [&](float level)
         {
-            std::string commands;
-            if (level != current)
-                commands =
-                    level > 0.0f ? "signal dc " + std::to_string(level) + "\n" : "signal silence\n";
-            current = level;
-            const auto printed = sendHost.run(commands + "run 1");
-            ASSERT_EQ(field(printed, "peak.0"), level > 0.0f ? "0.5" : "0");
+            ASSERT_EQ(field(runSendBlockIn(sendHost, current, level), "peak.0"),
+                      level > 0.0f ? "0.5" : "0");
         },
         *receiver, start);
 
@@ -189,19 +196,6 @@ Clock::duration playInRealTime(std::initializer_list<Track*> tracks,
         std::this_thread::sleep_for(10ms);
     }
     return Clock::now() - began;
-}
-
-// Both outputs are their inputs shifted by exactly `delay` samples, with
-// silence before.
-void expectShiftedBy(const Track& track, const Signal& input, int delay, const char* what)
-{
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < track.fed; ++n)
-        {
-            const float expected = n < delay ? 0.0f : input(c, n - delay);
-            ASSERT_EQ(track.output[(size_t) c][(size_t) n], expected)
-                << what << ", channel " << c << " sample " << n;
-        }
 }
 
 // Below the Receiver's threshold (-35 dB is 0.0178) for well over a second,
@@ -281,8 +275,8 @@ TEST_F(AdoptedLookahead, BothTracksLeaveTheHostShiftedByTheSameLatency)
         sendTrack.run();
         receiverTrack.run();
     }
-    expectShiftedBy(sendTrack, ramp, lookaheadSamples, "Send");
-    expectShiftedBy(receiverTrack, ramp, lookaheadSamples, "Receiver");
+    EXPECT_TRUE(isDelayedBy(sendTrack.output, ramp, lookaheadSamples));
+    EXPECT_TRUE(isDelayedBy(receiverTrack.output, ramp, lookaheadSamples));
 }
 
 // A lookahead chosen while the transport plays would be heard if the delays
@@ -302,8 +296,8 @@ TEST_F(AdoptedLookahead, ALookaheadChosenWhilePlayingWaitsForTheTransportToStop)
     EXPECT_EQ(receiver->getLatencySamples(), lookaheadSamples);
     EXPECT_EQ(send->getLatencySamples(), lookaheadSamples);
     EXPECT_EQ(lookaheadOf(receiverId), 500) << "the registry tells the Sends at once";
-    expectShiftedBy(sendTrack, ramp, lookaheadSamples, "Send while playing");
-    expectShiftedBy(receiverTrack, ramp, lookaheadSamples, "Receiver while playing");
+    EXPECT_TRUE(isDelayedBy(sendTrack.output, ramp, lookaheadSamples));
+    EXPECT_TRUE(isDelayedBy(receiverTrack.output, ramp, lookaheadSamples));
 
     // Stopped, blocks still coming (silent, as a stopped transport plays).
     constexpr int longer = 24000;
@@ -327,8 +321,8 @@ TEST_F(AdoptedLookahead, ALookaheadChosenWhilePlayingWaitsForTheTransportToStop)
         playedSend.run();
         playedReceiver.run();
     }
-    expectShiftedBy(playedSend, ramp, longer, "Send after the stop");
-    expectShiftedBy(playedReceiver, ramp, longer, "Receiver after the stop");
+    EXPECT_TRUE(isDelayedBy(playedSend.output, ramp, longer));
+    EXPECT_TRUE(isDelayedBy(playedReceiver.output, ramp, longer));
 }
 
 TEST_F(AdoptedLookahead, TheDuckLeadsTheDelayedTriggerByTheLookahead)
@@ -422,17 +416,7 @@ TEST(ReceiverPluginEndToEnd, ASendInAnotherHostProcessAdoptsWhileStoppedAndStays
     const Burst burst{96, 30, 40};
     float current = 0.0f;
     const auto output = playAlternately(
-        burst,
-        [&](float level)
-        {
-            std::string commands;
-            if (level != current)
-                commands =
-                    level > 0.0f ? "signal dc " + std::to_string(level) + "\n" : "signal silence\n";
-            current = level;
-            sendHost.run(commands + "run 1");
-        },
-        *receiver, start);
+        burst, [&](float level) { runSendBlockIn(sendHost, current, level); }, *receiver, start);
     sendHost.run("output none");
 
     // The Send's track, both channels, against its undelayed input.

@@ -1,4 +1,5 @@
 // The VORN Receiver's saved state, through the host's state calls.
+#include "DelayedSignal.h"
 #include "ReceiverPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -161,9 +162,7 @@ TEST(ReceiverPluginState, AStateRestoredWhilePlayingTakesEffectOnceTheTransportS
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(receiver->getLatencySamples(), 0);
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < playing.fed; ++n)
-            ASSERT_EQ(playing.output[(size_t) c][(size_t) n], ramp(c, n)) << "moved while playing";
+    EXPECT_TRUE(isDelayedBy(playing.output, ramp, 0)) << "moved while playing";
 
     receiver->setTransportPlaying(false);
     Track stopped{*receiver, [](int, std::int64_t) { return 0.0f; }};
@@ -179,10 +178,7 @@ TEST(ReceiverPluginState, AStateRestoredWhilePlayingTakesEffectOnceTheTransportS
     receiver->setTransportPlaying(true);
     Track again{*receiver, ramp};
     again.runBlocks(12);
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < again.fed; ++n)
-            ASSERT_EQ(again.output[(size_t) c][(size_t) n], n < 4800 ? 0.0f : ramp(c, n - 4800))
-                << "channel " << c << " sample " << n;
+    EXPECT_TRUE(isDelayedBy(again.output, ramp, 4800));
 }
 
 } // namespace tarnwick::test

@@ -1,5 +1,6 @@
 // Lookahead adoption of the loaded Send, with Receivers played by other
 // processes that hold real registry entries.
+#include "DelayedSignal.h"
 #include "SendPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -100,10 +101,7 @@ TEST(SendPluginLatency, AdoptsTheLargestLookaheadOfTheReceiversItRanWith)
     { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-6f; };
     Feed delayed{*send, ramp};
     delayed.runBlocks(60);
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < delayed.fed; ++n)
-            ASSERT_EQ(delayed.output[(size_t) c][(size_t) n], n < 24000 ? 0.0f : ramp(c, n - 24000))
-                << "channel " << c << " sample " << n;
+    EXPECT_TRUE(isDelayedBy(delayed.output, ramp, 24000));
 
     // The Receivers stop but stay registered; the Send's next run starts more
     // than 500 ms after their last block, so they are no longer its cohort.

@@ -1,4 +1,5 @@
 // The loaded Send's saved state, through the host's state calls.
+#include "DelayedSignal.h"
 #include "SendPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -237,10 +238,7 @@ TEST(SendPluginState, StateRestoredWhilePlayingWaitsForAPrepare)
     { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-6f; };
     Feed delayed{*send, ramp};
     delayed.runBlocks(12);
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < delayed.fed; ++n)
-            ASSERT_EQ(delayed.output[(size_t) c][(size_t) n], n < 4800 ? 0.0f : ramp(c, n - 4800))
-                << "channel " << c << " sample " << n;
+    EXPECT_TRUE(isDelayedBy(delayed.output, ramp, 4800));
 }
 
 } // namespace tarnwick::test
