@@ -112,6 +112,42 @@ void BM_SendProcessBlock(benchmark::State& state, bool stagesOn)
 BENCHMARK_CAPTURE(BM_SendProcessBlock, CompressorAndEqualiserOn, true);
 BENCHMARK_CAPTURE(BM_SendProcessBlock, BothOff, false);
 
+// The Send block (stages off) with an adopted lookahead, keeping it or switching to
+// another at every block (200 ms and 100 ms), as lookaheads adopted while
+// the transport stands are: 1,000 blocks per run, compare the medians. The
+// adoption itself (message thread) is outside the timing in both.
+void BM_SendBlockWithLookahead(benchmark::State& state, bool switching)
+{
+    Processor processor;
+    PlayHead playHead;
+    processor.setPlayHead(&playHead);
+    processor.setPlayConfigDetails(numChannels, numChannels, sampleRate, blockSize);
+    processor.prepareToPlay(sampleRate, blockSize);
+    const int lookaheads[2] = {200, 100};
+    int next = 0;
+
+    juce::MidiBuffer midi;
+    runBlocks(state,
+              [&](juce::AudioBuffer<float>& block)
+              {
+                  state.PauseTiming();
+                  processor.setLookaheadMs(lookaheads[next]);
+                  if (switching)
+                      next ^= 1;
+                  state.ResumeTiming();
+                  processor.processBlock(block, midi);
+                  playHead.position += blockSize;
+              });
+}
+BENCHMARK_CAPTURE(BM_SendBlockWithLookahead, Keeping, false)
+    ->Iterations(1000)
+    ->Repetitions(50)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SendBlockWithLookahead, SwitchingEveryBlock, true)
+    ->Iterations(1000)
+    ->Repetitions(50)
+    ->ReportAggregatesOnly(true);
+
 // The framework's compressor followed by a low shelf, a peak and a high shelf on
 // each channel, set as close to the Send's as the two designs allow. Either part
 // can run alone, to show where the difference lies.
