@@ -61,6 +61,8 @@ public:
     /** What every prepareToPlay does: re-arms all cursors, forgets the block
         sizes seen and takes the reader's new lookahead. */
     void prepareReader(std::int32_t lookaheadSamples) noexcept;
+    /** The reader's delay changed between two prepares (audio thread). */
+    void setReaderLookahead(std::int32_t lookahead) noexcept { lookaheadSamples = lookahead; }
     void readBusLevels(float* out, int channels, const SlotMask& mask, std::int64_t position,
                        int blockSize) noexcept;
 

@@ -19,6 +19,48 @@ void BM_SendProcessBlock(benchmark::State& state, bool stagesOn)
 BENCHMARK_CAPTURE(BM_SendProcessBlock, CompressorAndEqualiserOn, true);
 BENCHMARK_CAPTURE(BM_SendProcessBlock, BothOff, false);
 
+// The Send block (stages off) with an adopted lookahead, keeping it or switching to
+// another at every block (200 ms and 100 ms), as lookaheads adopted while
+// the transport stands are: 1,000 blocks per run, compare the medians. The
+// adoption itself (message thread) is outside the timing in both.
+void BM_SendBlockWithLookahead(benchmark::State& state, bool switching)
+{
+    struct Chain
+    {
+        benchmark::State& state;
+        const bool switching;
+        tarnwick::vorn::TarnwickSendAudioProcessor processor;
+        PlayHead playHead;
+        juce::MidiBuffer midi;
+        int next = 0;
+
+        void process(juce::AudioBuffer<float>& block)
+        {
+            static constexpr int lookaheads[2] = {200, 100};
+            state.PauseTiming();
+            processor.setLookaheadMs(lookaheads[next]);
+            if (switching)
+                next ^= 1;
+            state.ResumeTiming();
+            processor.processBlock(block, midi);
+            playHead.position += blockSize;
+        }
+    } chain{state, switching};
+
+    chain.processor.setPlayHead(&chain.playHead);
+    chain.processor.setPlayConfigDetails(numChannels, numChannels, sampleRate, blockSize);
+    chain.processor.prepareToPlay(sampleRate, blockSize);
+    runBlocks(state, chain);
+}
+BENCHMARK_CAPTURE(BM_SendBlockWithLookahead, Keeping, false)
+    ->Iterations(1000)
+    ->Repetitions(50)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SendBlockWithLookahead, SwitchingEveryBlock, true)
+    ->Iterations(1000)
+    ->Repetitions(50)
+    ->ReportAggregatesOnly(true);
+
 void BM_FrameworkChain(benchmark::State& state, bool compressorOn, bool bandsOn)
 {
     FrameworkSendChain framework(compressorOn, bandsOn);

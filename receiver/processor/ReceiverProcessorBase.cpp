@@ -47,7 +47,7 @@ void ReceiverProcessorBase::start()
     auto joinRegistry = [this]
     {
         // Until prepareToPlay tells the host's rate, 48 kHz stands in.
-        reportLatency(lookaheadSamplesFor(getLookaheadMs(), 48000.0));
+        lookahead.apply(getLookaheadMs());
         registration.claimAsReceiver(levelBus.registryEntries(), getLookaheadMs());
         startTimer(timerIntervalMs);
         pendingChangePoll.startTimer(pendingChangePollMs);
@@ -151,26 +151,20 @@ void ReceiverProcessorBase::parameterChanged(const juce::String& parameterID, fl
         parametersDirty.store(true);
 }
 
-void ReceiverProcessorBase::reportLatency(int samples)
-{
-    if (samples != getLatencySamples())
-        setLatencySamples(samples);
-}
-
 void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
 {
     levelBus.announceSampleRate(sampleRate);
 
+    // Room for the longest lookahead within the cap, so a later change needs
+    // no allocation; the cap shortens every delay and latency alike.
     const int cap = maxLookaheadBlocks * std::max(1, maximumBlock);
-    const int samples = std::min(lookaheadSamplesFor(getLookaheadMs(), sampleRate), cap);
-    const int delay = std::max(samples, 0);
-    preparedMaximumBlock = std::max(1, maximumBlock);
-    delayLine.prepare(delay);
-    levelBus.prepareReader(delay);
+    lookahead.prepare(
+        sampleRate, std::min(lookaheadSamplesFor(BusRegistration::maxLookaheadMs, sampleRate), cap),
+        getLookaheadMs());
+    levelBus.prepareReader(lookahead.getDelaySamples());
 
     // The registry advertises the chosen lookahead, even where the cap shortened the delay.
     registration.publishLookahead(getLookaheadMs());
-    reportLatency(samples);
 
     syncManager->setNonRealtime(isNonRealtime());
     prepareDucking(sampleRate, maximumBlock);
@@ -181,16 +175,15 @@ void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
 void ReceiverProcessorBase::handleAsyncUpdate()
 {
     registration.publishLookahead(getLookaheadMs());
-    if (isAudioRunning())
-        return; // the next prepareToPlay resizes the delay and reports the latency
+    applyLookaheadWhenIdle();
+}
 
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    int samples = lookaheadSamplesFor(getLookaheadMs(), rate);
-    // The same cap as prepareToPlay, so the latency reported now is the delay
-    // the next prepareToPlay builds.
-    if (preparedMaximumBlock > 0)
-        samples = std::min(samples, maxLookaheadBlocks * preparedMaximumBlock);
-    reportLatency(samples);
+void ReceiverProcessorBase::applyLookaheadWhenIdle()
+{
+    // A delay that changed while audio runs would be heard: a change waits
+    // for the audio to stop, and the poll applies it then.
+    if (!activity.isRunning())
+        lookahead.apply(getLookaheadMs());
 }
 
 void ReceiverProcessorBase::timerCallback()
@@ -200,8 +193,7 @@ void ReceiverProcessorBase::timerCallback()
 
 bool ReceiverProcessorBase::isAudioRunning() const noexcept
 {
-    const auto last = lastAudioTick.load(std::memory_order_relaxed);
-    return last != 0 && juce::Time::getMillisecondCounter() - last < audioIdleMs;
+    return activity.isRunning();
 }
 
 bool ReceiverProcessorBase::isLookaheadCovered() const noexcept
@@ -231,8 +223,7 @@ bool ReceiverProcessorBase::isLookaheadCovered() const noexcept
 
 void ReceiverProcessorBase::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    lastAudioTick.store(std::max<juce::uint32>(1, juce::Time::getMillisecondCounter()),
-                        std::memory_order_relaxed);
+    activity.noteBlock(getPlayHead());
     registration.audioHeartbeat();
     syncManager->countAudioBlock();
     juce::ScopedNoDenormals noDenormals;
@@ -243,7 +234,9 @@ void ReceiverProcessorBase::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     const auto position = hostTimelineSample(getPlayHead(), getSampleRate());
     // Delayed first: the ducking below lines up with the audio that leaves.
-    delayLine.process(buffer, getTotalNumInputChannels());
+    lookahead.process(buffer, getTotalNumInputChannels());
+    // The reading window reaches back by the delay this block applies.
+    levelBus.setReaderLookahead(lookahead.getDelaySamples());
 
     if (bypassParameter->get())
     {
@@ -279,12 +272,12 @@ void ReceiverProcessorBase::processBlock(juce::AudioBuffer<float>& buffer, juce:
 void ReceiverProcessorBase::processBlockBypassed(juce::AudioBuffer<float>& buffer,
                                                  juce::MidiBuffer&)
 {
-    lastAudioTick.store(std::max<juce::uint32>(1, juce::Time::getMillisecondCounter()),
-                        std::memory_order_relaxed);
+    activity.noteBlock(getPlayHead());
     registration.audioHeartbeat();
     for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
         buffer.clear(c, 0, buffer.getNumSamples());
-    delayLine.process(buffer, getTotalNumInputChannels());
+    lookahead.process(buffer, getTotalNumInputChannels());
+    levelBus.setReaderLookahead(lookahead.getDelaySamples());
     resetDucking();
 }
 
@@ -298,7 +291,11 @@ void ReceiverProcessorBase::setStateInformation(const void* data, int sizeInByte
     readPluginState(parameters, data, sizeInBytes);
     // Also after a rejected state: the switch and the lookahead are applied as they now stand.
     applySyncSwitch();
-    handleAsyncUpdate();
+    // Latency is reported from the message thread; from elsewhere the poll takes it there.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        lookaheadChangePending.store(true);
 }
 
 } // namespace tarnwick

@@ -2,11 +2,12 @@
 
 #include "bus/BusAssignmentManager.h"
 #include "bus/BusRegistration.h"
-#include "bus/LookaheadDelayLine.h"
 #include "bus/SharedAudioBus.h"
 #include "receiver/dsp/DuckingSettings.h"
 #include "receiver/processor/ReceiverSync.h"
 #include "receiver/sync/TimerHelper.h"
+#include "send/processor/AlignedLookahead.h"
+#include "send/processor/AudioActivity.h"
 #include "send/processor/SuiteProcessor.h"
 
 #include <atomic>
@@ -30,10 +31,10 @@ class ReceiverProcessorBase : public SuiteProcessor,
 {
 public:
     static constexpr int timerIntervalMs = 1000;
-    static constexpr juce::uint32 audioIdleMs = 250;
     /** The delay line never holds more than this many of the host's largest blocks. */
     static constexpr int maxLookaheadBlocks = 240;
-    /** How soon a lookahead change made off the message thread is applied. */
+    /** How soon a lookahead change made off the message thread, or one that
+        waited for the audio to stop, is applied. */
     static constexpr int pendingChangePollMs = 50;
 
     ~ReceiverProcessorBase() override;
@@ -49,7 +50,8 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
-    /** The lookahead update: registry at once, latency at once only while idle. */
+    /** The lookahead update: registry at once; delay and latency at once
+        unless audio runs, else as soon as it stops. */
     void handleAsyncUpdate() override;
 
     // Read by the editor and by tests ---------------------------------------
@@ -58,7 +60,10 @@ public:
     /** Whether every Send running with this Receiver delays its track by at
         least this Receiver's lookahead, so the two tracks stay aligned. */
     bool isLookaheadCovered() const noexcept;
-    juce::uint32 getLastAudioTick() const noexcept { return lastAudioTick.load(); }
+    juce::uint32 getLastAudioTick() const noexcept { return activity.getLastTick(); }
+    AudioActivity& getAudioActivity() noexcept { return activity; }
+    /** The delay the audio thread applies now, in samples. */
+    int getDelaySamples() const noexcept { return lookahead.getDelaySamples(); }
     /** Whether sync is on and this instance has seen audio since (for the editor). */
     bool isSyncJoined() const noexcept { return syncManager->isJoined(); }
     const BusRegistration& getRegistration() const noexcept { return registration; }
@@ -106,7 +111,7 @@ private:
     void timerCallback() override;
     void listen(bool on);
     void applySyncSwitch();
-    void reportLatency(int samples);
+    void applyLookaheadWhenIdle();
 
     Edition edition;
     juce::AudioParameterFloat* attackParameter = nullptr;
@@ -119,9 +124,9 @@ private:
     juce::AudioParameterChoice* lookaheadParameter = nullptr;
 
     SharedAudioBus levelBus;
-    LookaheadDelayLine delayLine;
+    AlignedLookahead lookahead{*this};
     BusRegistration registration;
-    std::atomic<juce::uint32> lastAudioTick{0};
+    AudioActivity activity;
     BusAssignmentManager receiverAssignment{BusAssignmentManager::receiverCounterSuffix};
     std::unique_ptr<ReceiverSync> syncManager;
     // A lookahead change made off the message thread (a host may deliver one
@@ -132,9 +137,9 @@ private:
                                   {
                                       if (lookaheadChangePending.exchange(false))
                                           handleAsyncUpdate();
+                                      applyLookaheadWhenIdle();
                                   }};
     int lastReceiveChannel = -1;
-    int preparedMaximumBlock = 0; // 0 until the first prepareToPlay
     std::atomic<bool> parametersDirty{false};
     bool started = false;
 };

@@ -11,12 +11,6 @@ namespace tarnwick
 namespace
 {
 constexpr int maxLookaheadMs = BusRegistration::maxLookaheadMs;
-
-int lookaheadSamplesFor(int ms, double sampleRate)
-{
-    return (int) std::llrint(std::clamp(ms, 0, maxLookaheadMs) * 0.001 * sampleRate);
-}
-
 } // namespace
 
 std::unique_ptr<juce::AudioParameterFloat> makeGateParameter()
@@ -71,10 +65,9 @@ void SendProcessorBase::prepareToPlay(double sampleRate, int)
     levelBus.announceSampleRate(sampleRate);
     levelBus.prepareReader(0);
 
-    const int latency = lookaheadSamplesFor(lookaheadMs.load(), sampleRate);
-    delayLine.prepare(latency < 1 ? 0 : latency);
-    if (latency != getLatencySamples())
-        setLatencySamples(latency);
+    // Room for the longest lookahead, so adopting one later needs no allocation.
+    lookahead.prepare(sampleRate, (int) std::llrint(maxLookaheadMs * 0.001 * sampleRate),
+                      lookaheadMs.load());
 
     meter.prepare(sampleRate);
     prepareProcessing(sampleRate);
@@ -82,8 +75,7 @@ void SendProcessorBase::prepareToPlay(double sampleRate, int)
 
 void SendProcessorBase::beginBlock(juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto tick = juce::Time::getMillisecondCounter();
-    lastAudioTick.store(tick != 0 ? tick : 1, std::memory_order_relaxed);
+    activity.noteBlock(getPlayHead());
     registration.audioHeartbeat();
 
     for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
@@ -98,7 +90,7 @@ void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer,
 
     if (!levelBus.isMapped())
     {
-        delayLine.process(buffer, inputs);
+        lookahead.process(buffer, inputs);
         return;
     }
 
@@ -123,7 +115,7 @@ void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer,
     for (int slot = 4 * bus; slot < 4 * bus + 4 && slot < numSlots; ++slot)
         levelBus.publishLevelEvent(slot, position, n, open ? peak[0] : 0.0f, open ? peak[1] : 0.0f);
 
-    delayLine.process(buffer, inputs);
+    lookahead.process(buffer, inputs);
 
     float delayedPeak = 0.0f;
     for (int c = 0; c < k; ++c)
@@ -135,25 +127,25 @@ void SendProcessorBase::processBlockBypassed(juce::AudioBuffer<float>& buffer, j
 {
     beginBlock(buffer);
     // A bypassed Send keeps the latency it reports, so its audio stays aligned.
-    delayLine.process(buffer, getTotalNumInputChannels());
+    lookahead.process(buffer, getTotalNumInputChannels());
     meter.showBypassed();
     showBypassed();
-}
-
-bool SendProcessorBase::audioRanRecently() const noexcept
-{
-    const auto last = lastAudioTick.load(std::memory_order_relaxed);
-    return last != 0 && juce::Time::getMillisecondCounter() - last < audioIdleMs;
 }
 
 void SendProcessorBase::timerCallback()
 {
     registration.messageHeartbeat();
-    // The delay line can only change length at prepareToPlay, so the
-    // lookahead is adopted only while the host is not playing.
-    if (audioRanRecently())
+    // A delay that changed while audio runs would be heard.
+    if (activity.isRunning())
         return;
 
+    adoptCohortLookahead();
+    // A lookahead restored while audio ran takes effect now.
+    lookahead.apply(lookaheadMs.load());
+}
+
+void SendProcessorBase::adoptCohortLookahead()
+{
     const auto* entry = registration.ownEntry();
     if (entry == nullptr)
         return;
@@ -172,11 +164,7 @@ void SendProcessorBase::setLookaheadMs(int ms)
     const int v = std::clamp(ms, 0, maxLookaheadMs);
     lookaheadMs.store(v);
     registration.publishLookahead(v);
-
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    const int latency = lookaheadSamplesFor(v, rate);
-    if (latency != getLatencySamples())
-        setLatencySamples(latency);
+    lookahead.apply(v);
 }
 
 void SendProcessorBase::getStateInformation(juce::MemoryBlock& destination)
@@ -194,9 +182,10 @@ void SendProcessorBase::setStateInformation(const void* data, int sizeInBytes)
     const int v = readPluginState(parameters, data, sizeInBytes)
                       ? (int) parameters.state.getProperty(sendIds::lookaheadProperty, 0)
                       : lookaheadMs.load();
-    if (audioRanRecently())
+    if (activity.isRunning() || !juce::MessageManager::existsAndIsCurrentThread())
     {
-        // Latency and delay must change together, at the next prepareToPlay.
+        // Kept for now; the timer applies delay and latency together once no
+        // audio runs, on the message thread.
         const int clamped = std::clamp(v, 0, maxLookaheadMs);
         lookaheadMs.store(clamped);
         registration.publishLookahead(clamped);

@@ -2,8 +2,9 @@
 
 #include "bus/BusAssignmentManager.h"
 #include "bus/BusRegistration.h"
-#include "bus/LookaheadDelayLine.h"
 #include "bus/SharedAudioBus.h"
+#include "send/processor/AlignedLookahead.h"
+#include "send/processor/AudioActivity.h"
 #include "send/processor/PeakHoldMeter.h"
 #include "send/processor/SuiteProcessor.h"
 
@@ -27,8 +28,9 @@ class SendProcessorBase : public SuiteProcessor,
 public:
     ~SendProcessorBase() override;
 
-    static constexpr int timerIntervalMs = 250;
-    static constexpr juce::uint32 audioIdleMs = 250;
+    /** Often enough that a lookahead is adopted, and a deferred one applied,
+        well within 500 ms of the audio stopping. */
+    static constexpr int timerIntervalMs = 50;
 
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
@@ -39,8 +41,8 @@ public:
     void parameterChanged(const juce::String& parameterID, float newValue) override;
 
     /** Adopts a lookahead: stored, published in the registry, kept in the
-        state, and reported as latency at once (the delay follows at the next
-        prepareToPlay). */
+        state; the delay takes it at the next block and the latency is
+        reported for it at once. Message thread. */
     void setLookaheadMs(int ms);
 
     // Read by the editor and by tests ---------------------------------------
@@ -49,6 +51,9 @@ public:
     int getLookaheadMs() const noexcept { return lookaheadMs.load(); }
     const SharedAudioBus& getLevelBus() const noexcept { return levelBus; }
     const BusRegistration& getRegistration() const noexcept { return registration; }
+    AudioActivity& getAudioActivity() noexcept { return activity; }
+    /** The delay the audio thread applies now, in samples. */
+    int getDelaySamples() const noexcept { return lookahead.getDelaySamples(); }
 
 protected:
     /** busSuffix names the level bus; only tests choose another than the real one. */
@@ -67,21 +72,19 @@ protected:
     virtual void prepareProcessing(double sampleRate) { juce::ignoreUnused(sampleRate); }
     virtual void showBypassed() noexcept {}
 
-    std::int32_t getDelaySamples() const noexcept { return delayLine.getDelaySamples(); }
-
 private:
     void timerCallback() override;
-    bool audioRanRecently() const noexcept;
+    void adoptCohortLookahead();
 
     SharedAudioBus levelBus;
     BusAssignmentManager busAssignment;
     juce::AudioParameterChoice* busParameter = nullptr;
     juce::AudioParameterFloat* gateParameter = nullptr;
     PeakHoldMeter meter;
-    LookaheadDelayLine delayLine;
+    AlignedLookahead lookahead{*this};
     std::atomic<int> lookaheadMs{0};
     BusRegistration registration;
-    std::atomic<juce::uint32> lastAudioTick{0};
+    AudioActivity activity;
 };
 
 namespace sendIds

@@ -1,5 +1,6 @@
 // The base Send adopts the lookahead of the Receivers it ran with, as the VORN
 // Send does: all loaded as bundles into one host process.
+#include "DelayedSignal.h"
 #include "EditionSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +41,13 @@ TEST(BaseSendLatency, AdoptsTheLookaheadOfTheReceiverItRanWithLikeTheVornSend)
     EXPECT_EQ(baseSend->waitForLatencySamples(9600, 3000), 9600);
     EXPECT_EQ(vornSend->waitForLatencySamples(9600, 3000), 9600);
 
-    // The delay line takes the new length at the next prepareToPlay, and the
-    // audio leaves exactly that much later.
-    baseSend->prepare(48000.0, 512, 2);
-    EXPECT_EQ(baseSend->getLatencySamples(), 9600);
+    // The delay takes the new length at the next block, without a prepare,
+    // and the audio leaves exactly that much later.
     const Signal ramp = [](int c, std::int64_t n)
     { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-5f; };
     Feed delayed{*baseSend, ramp};
     delayed.runBlocks(25);
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < delayed.fed; ++n)
-            ASSERT_EQ(delayed.output[(size_t) c][(size_t) n], n < 9600 ? 0.0f : ramp(c, n - 9600))
-                << "channel " << c << " sample " << n;
+    EXPECT_TRUE(isDelayedBy(delayed.output, ramp, 9600));
 }
 
 } // namespace tarnwick::test

@@ -143,6 +143,20 @@ TEST(HostedPlugin, PlayHeadPositionsAsThePluginSeesThem)
         {"none", [](HostedPlugin& p) { p.setPlayHeadNone(); }, 0, 0},
         {"seconds only", [](HostedPlugin& p) { p.setPlayHeadSeconds(2.5); }, 0, 0},
         {"before the start", [](HostedPlugin& p) { p.setPlayHeadSamples(-1000); }, 0, 0},
+        {"stopped",
+         [](HostedPlugin& p)
+         {
+             p.setPlayHeadSamples(100000);
+             p.setTransportPlaying(false);
+         },
+         100000, 0},
+        {"playing again",
+         [](HostedPlugin& p)
+         {
+             p.setPlayHeadSamples(100000);
+             p.setTransportPlaying(true);
+         },
+         100000, 64},
     };
 
     auto plugin = loadFixture();

@@ -139,6 +139,47 @@ TEST_F(TestHostProgram, RunsTwoPluginsInAlternationEachWithItsOwnPlayHead)
         ASSERT_EQ(audio->getSample(0, n), (float) (1000 + 64 * (n / 64))) << "sample " << n;
 }
 
+// A host that keeps processing while its transport stands: the position stays
+// put while blocks come at the pace of real audio, and moves on from there
+// once the transport plays again.
+TEST_F(TestHostProgram, KeepsProcessingInRealTimeWithTheTransportStopped)
+{
+    const auto run = runScript(R"(
+        load "$FIXTURE" as a
+        setplain mode Position
+        prepare 48000 480 2
+        playhead samples 1000
+        transport stop
+        output raw a.raw
+        runrealtime 200
+        transport play
+        run 2
+        output none
+        setplain latency 9
+        runrealtime 5000 latency 9
+    )");
+
+    ASSERT_EQ(run.exitCode, 0) << run.lines.joinIntoString("\n");
+    EXPECT_EQ(run["latency"], "9");
+    EXPECT_LT(run["elapsed.ms"].getIntValue(), 5000);
+
+    juce::MemoryBlock raw;
+    ASSERT_TRUE(path("a.raw").loadFileAsData(raw));
+    const auto* samples = static_cast<const float*>(raw.getData());
+    const int frames = (int) (raw.getSize() / (2 * sizeof(float)));
+    // 200 ms of 10 ms blocks (fewer on a busy machine, never more), then two more.
+    const int stoppedBlocks = frames / 480 - 2;
+    EXPECT_GE(stoppedBlocks, 2);
+    EXPECT_LE(stoppedBlocks, 21);
+    for (int n = 0; n < frames; ++n)
+    {
+        const int block = n / 480;
+        const float expected =
+            block < stoppedBlocks ? 1000.0f : (float) (1000 + 480 * (block - stoppedBlocks));
+        ASSERT_EQ(samples[2 * n], expected) << "sample " << n;
+    }
+}
+
 TEST_F(TestHostProgram, StopsAtTheFirstFailingCommand)
 {
     struct Case
@@ -173,8 +214,9 @@ TEST_F(TestHostProgram, HelpDescribesTheCommands)
         child.start(juce::StringArray{test::testHostProgram().getFullPathName(), "--help"}));
     const auto help = child.readAllProcessOutput();
     EXPECT_EQ(child.getExitCode(), 0u);
-    for (const auto* command : {"load", "prepare", "params", "setplain", "signal", "playhead",
-                                "runall", "output", "waitlatency", "savestate", "loadcomponent"})
+    for (const auto* command :
+         {"load", "prepare", "params", "setplain", "signal", "playhead", "transport", "runall",
+          "runrealtime", "output", "waitlatency", "savestate", "loadcomponent"})
         EXPECT_TRUE(help.contains(command)) << command;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/testhost/HostRuntime.h"
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -27,25 +28,34 @@ public:
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
-        info.setIsPlaying(true);
+        info.setIsPlaying(playing);
         if (mode == PlayHeadMode::samples)
         {
-            const int64_t position = startSample + advanced;
+            const int64_t position = startSample + moved;
             info.setTimeInSamples(position);
             info.setTimeInSeconds((double) position / sampleRate);
         }
         else if (mode == PlayHeadMode::seconds)
         {
-            info.setTimeInSeconds(startSeconds + (double) advanced / sampleRate);
+            info.setTimeInSeconds(startSeconds + (double) moved / sampleRate);
         }
         return info;
+    }
+
+    void restart()
+    {
+        advanced = 0;
+        moved = 0;
     }
 
     PlayHeadMode mode = PlayHeadMode::none;
     int64_t startSample = 0;
     double startSeconds = 0.0;
-    int64_t advanced = 0;
+    int64_t advanced = 0; // samples processed since set
+    int64_t moved = 0;    // of which while playing
     double sampleRate = 48000.0;
+    // Written by the calling thread between blocks, read by the plug-in during one.
+    std::atomic<bool> playing{true};
 };
 
 HostedPlugin::HostedPlugin(const juce::File& bundle) : playHead(std::make_unique<PlayHead>())
@@ -218,7 +228,7 @@ float HostedPlugin::setParameterPlain(const juce::String& id, const juce::String
 void HostedPlugin::setPlayHeadNone()
 {
     playHead->mode = PlayHeadMode::none;
-    playHead->advanced = 0;
+    playHead->restart();
     instance->setPlayHead(nullptr);
 }
 
@@ -226,7 +236,7 @@ void HostedPlugin::setPlayHeadSamples(int64_t startSample)
 {
     playHead->mode = PlayHeadMode::samples;
     playHead->startSample = startSample;
-    playHead->advanced = 0;
+    playHead->restart();
     instance->setPlayHead(playHead.get());
 }
 
@@ -234,7 +244,7 @@ void HostedPlugin::setPlayHeadSeconds(double startSeconds)
 {
     playHead->mode = PlayHeadMode::seconds;
     playHead->startSeconds = startSeconds;
-    playHead->advanced = 0;
+    playHead->restart();
     instance->setPlayHead(playHead.get());
 }
 
@@ -248,6 +258,16 @@ int64_t HostedPlugin::getSamplesSincePlayHeadSet() const
     return playHead->advanced;
 }
 
+void HostedPlugin::setTransportPlaying(bool playing)
+{
+    playHead->playing = playing;
+}
+
+bool HostedPlugin::isTransportPlaying() const
+{
+    return playHead->playing;
+}
+
 void HostedPlugin::processBlock(juce::AudioBuffer<float>& buffer)
 {
     if (buffer.getNumChannels() < getNumBufferChannels() || buffer.getNumSamples() > blockSize)
@@ -255,6 +275,8 @@ void HostedPlugin::processBlock(juce::AudioBuffer<float>& buffer)
     midi.clear();
     instance->processBlock(buffer, midi);
     playHead->advanced += buffer.getNumSamples();
+    if (playHead->playing)
+        playHead->moved += buffer.getNumSamples();
 }
 
 int HostedPlugin::getLatencySamples() const

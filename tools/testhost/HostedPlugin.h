@@ -72,6 +72,12 @@ public:
     PlayHeadMode getPlayHeadMode() const;
     // Samples processed since the play head was last set.
     int64_t getSamplesSincePlayHeadSet() const;
+    // The transport the play head reports (playing at first). While stopped the position
+    // stays where it is and blocks keep coming, as in hosts that process while stopped;
+    // playing again moves on from there. Without a play head VST3 reports a stopped
+    // transport whatever this says.
+    void setTransportPlaying(bool playing);
+    bool isTransportPlaying() const;
 
     // Processes one block in place: buffer holds getNumBufferChannels() channels (inputs
     // first) and at most getBlockSize() samples.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -258,6 +259,42 @@ void ScriptInterpreter::processBlock(Slot& slot)
     ++slot.blocks;
 }
 
+void ScriptInterpreter::runRealtime(int64_t ms, std::optional<int64_t> latency)
+{
+    if (ms < 0)
+        throw std::runtime_error("a negative duration");
+    using Clock = std::chrono::steady_clock;
+    const auto& first = *slots.front()->plugin;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(first.getBlockSize() / first.getSampleRate()));
+    auto& watched = *current().plugin;
+
+    for (auto& slot : slots)
+        slot->peaks.clear();
+    const auto start = Clock::now();
+    auto due = start;
+    int lastLatency = watched.getLatencySamples();
+    while (Clock::now() - start < std::chrono::milliseconds(ms))
+    {
+        if (latency && lastLatency == *latency)
+            break;
+        // One round per block period, as an audio device calls a DAW.
+        std::this_thread::sleep_until(due);
+        due += period;
+        for (auto& slot : slots)
+            processBlock(*slot);
+        if (latency)
+            lastLatency = watched.getLatencySamples();
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    for (auto& slot : slots)
+        report(*slot, slot->name + ".");
+    if (latency)
+        out << "latency=" << lastLatency << "\n";
+    out << "elapsed.ms=" << elapsed << "\n";
+}
+
 void ScriptInterpreter::report(Slot& slot, const std::string& prefix)
 {
     for (size_t c = 0; c < slot.peaks.size(); ++c)
@@ -396,6 +433,21 @@ void ScriptInterpreter::execute(const std::vector<std::string>& words)
                 processBlock(*slot);
         for (auto& slot : slots)
             report(*slot, slot->name + ".");
+    }
+    else if (command == "transport")
+    {
+        if (words.size() != 2 || (words[1] != "play" && words[1] != "stop"))
+            throw usage("transport play | stop");
+        current().plugin->setTransportPlaying(words[1] == "play");
+    }
+    else if (command == "runrealtime")
+    {
+        if (!(words.size() == 2 || (words.size() == 4 && words[2] == "latency")))
+            throw usage("runrealtime <ms> [latency <samples>]");
+        if (slots.empty())
+            throw std::runtime_error("no plug-in loaded");
+        runRealtime(toInt(words[1]),
+                    words.size() == 4 ? std::optional(toInt(words[3])) : std::nullopt);
     }
     else if (command == "latency")
     {

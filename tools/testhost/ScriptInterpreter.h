@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ private:
     Slot& find(const std::string& name);
     void processBlock(Slot& slot);
     void report(Slot& slot, const std::string& prefix);
+    void runRealtime(int64_t ms, std::optional<int64_t> latency);
     void unload(const std::string& name);
     juce::File toFile(const std::string& path) const;
 

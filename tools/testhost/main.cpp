@@ -47,11 +47,22 @@ Processing
                                   VST3 carries only a position in samples, so with none,
                                   seconds only or a start below 0 a plug-in built on the
                                   framework sees position 0)
+  transport stop                  the play head reports a stopped transport and keeps
+                                  its position while blocks go on, as hosts that
+                                  process while stopped do (VST3 shows no play head
+                                  as stopped too)
+  transport play                  playing again (the default), moving on from there
   run <blocks>                    process blocks of the prepared size
                                   -> peak.<c>=<largest |output sample| of channel c in
                                      this run>  blocks=<blocks processed so far>
   runall <blocks>                 process every loaded plug-in one block at a time, in
                                   load order -> <name>.peak.<c>=  <name>.blocks=
+  runrealtime <ms> [latency <n>]  process every loaded plug-in one block at a time,
+                                  in load order, at the pace of real audio (one round
+                                  per block period of the first one) for <ms>; with
+                                  "latency", stop once the selected plug-in reports <n>
+                                  -> <name>.peak.<c>=  <name>.blocks=  [latency=<last
+                                     seen>]  elapsed.ms=<time taken>
   output wav <file>               write the output that follows as 32-bit float WAV
   output raw <file>               ... as interleaved 32-bit little-endian floats
   output none                     stop writing (the file is complete)

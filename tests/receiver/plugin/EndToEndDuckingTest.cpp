@@ -1,10 +1,12 @@
 // A Send's burst ducks a Receiver's track, with both modules loaded as VST3
 // bundles: in one host process, across two, and with a lookahead that the Send
 // adopts so that both tracks leave the host aligned.
+#include "DelayedSignal.h"
 #include "ReceiverPluginSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -52,6 +54,17 @@ std::vector<float> playAlternately(const Burst& burst, const SendBlock& sendBloc
     // Both channels carry the same gain.
     EXPECT_EQ(track.output[0], track.output[1]);
     return track.output[0];
+}
+
+// One block of a Send in another host process, its input switched between
+// silence and the constant `level` where that changes; returns what it printed.
+std::string runSendBlockIn(HostProcess& host, float& current, float level)
+{
+    std::string commands;
+    if (level != current)
+        commands = level > 0.0f ? "signal dc " + std::to_string(level) + "\n" : "signal silence\n";
+    current = level;
+    return host.run(commands + "run 1");
 }
 
 // What the Receiver must output: its input delayed by the lookahead, times the
@@ -159,13 +172,8 @@ TEST(ReceiverPluginEndToEnd, ASendInAnotherHostProcessDucksTheReceiverTheSameWay
         burst,
         [&](float level)
         {
-            std::string commands;
-            if (level != current)
-                commands =
-                    level > 0.0f ? "signal dc " + std::to_string(level) + "\n" : "signal silence\n";
-            current = level;
-            const auto printed = sendHost.run(commands + "run 1");
-            ASSERT_EQ(field(printed, "peak.0"), level > 0.0f ? "0.5" : "0");
+            ASSERT_EQ(field(runSendBlockIn(sendHost, current, level), "peak.0"),
+                      level > 0.0f ? "0.5" : "0");
         },
         *receiver, start);
 
@@ -173,10 +181,36 @@ TEST(ReceiverPluginEndToEnd, ASendInAnotherHostProcessDucksTheReceiverTheSameWay
     expectDuckShape(output, burst, 0);
 }
 
-// A Receiver with a 200 ms lookahead and a Send that has run with it and
-// adopted that lookahead once its audio stopped; both prepared again since,
-// so both delay their tracks by it. On the way it checks what the Sends and
-// the Receivers' coverage check read: both registry entries carry 200 ms.
+namespace
+{
+// Both tracks processed block by block at the pace of real audio until
+// `done` says so or the time is up; returns how long that took.
+Clock::duration playInRealTime(std::initializer_list<Track*> tracks,
+                               const std::function<bool()>& done, Clock::duration timeout = 5s)
+{
+    const auto began = Clock::now();
+    while (!done() && Clock::now() - began < timeout)
+    {
+        for (auto* track : tracks)
+            track->run();
+        std::this_thread::sleep_for(10ms);
+    }
+    return Clock::now() - began;
+}
+
+// Below the Receiver's threshold (-35 dB is 0.0178) for well over a second,
+// so its gain stays exactly 1 and only the delay shows.
+const Signal ramp = [](int c, std::int64_t n)
+{ return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-7f; };
+const Signal silence = [](int, std::int64_t) { return 0.0f; };
+} // namespace
+
+// A Receiver with a 200 ms lookahead and a Send, in a host that keeps
+// processing both while its transport is stopped: the Send adopts the
+// lookahead while the blocks keep coming, and its delay takes it without a
+// prepare. On the way it checks what the Sends and the Receivers' coverage
+// check read: both registry entries carry 200 ms. The tests then start the
+// transport.
 class AdoptedLookahead : public ::testing::Test
 {
 protected:
@@ -187,43 +221,36 @@ protected:
         const auto before = readRegistry();
         receiver = loadPlugin(bundles::receiverVorn());
         send = loadPlugin(bundles::sendVorn());
-        const auto receiverId = newEntryId(before, 1);
-        const auto sendId = newEntryId(before, 2);
+        receiverId = newEntryId(before, 1);
+        sendId = newEntryId(before, 2);
         ASSERT_NE(receiverId, 0u);
         ASSERT_NE(sendId, 0u);
 
-        // Chosen while no audio runs: the latency follows at once, and the
+        // Chosen before any audio: the latency follows at once, and the
         // registry entry tells the Sends.
         receiver->setParameterPlain("lookahead", "200 ms");
         ASSERT_EQ(receiver->waitForLatencySamples(lookaheadSamples, 2000), lookaheadSamples);
         ASSERT_EQ(lookaheadOf(receiverId), 200);
-        receiver->prepare(rate, blockSize, 2);
 
-        // Both play together for a while, as tracks of one project do.
+        // Stopped at one position, blocks coming all the time.
         const auto start = freshTimeline();
-        send->setPlayHeadSamples(start);
-        receiver->setPlayHeadSamples(start);
-        Track sendTrack{*send, [](int, std::int64_t) { return 0.0f; }};
-        Track receiverTrack{*receiver, [](int, std::int64_t) { return 0.0f; }};
-        for (const auto until = Clock::now() + 400ms; Clock::now() < until;)
+        for (auto* plugin : {send.get(), receiver.get()})
         {
-            sendTrack.run();
-            receiverTrack.run();
-            std::this_thread::sleep_for(10ms);
+            plugin->setPlayHeadSamples(start);
+            plugin->setTransportPlaying(false);
         }
-        const auto stopped = Clock::now();
-        EXPECT_EQ(send->getLatencySamples(), 0) << "adopted while its audio ran";
-
-        // Idle: the Send takes the lookahead from the registry.
-        ASSERT_EQ(send->waitForLatencySamples(lookaheadSamples, 3000), lookaheadSamples);
-        EXPECT_GE(Clock::now() - stopped, 250ms);
-        EXPECT_EQ(lookaheadOf(sendId), 200);
-
-        // Its delay line takes the new length at the next prepare.
-        send->prepare(rate, blockSize, 2);
-        receiver->prepare(rate, blockSize, 2);
+        Track sendTrack{*send, silence}, receiverTrack{*receiver, silence};
+        const auto took = playInRealTime({&sendTrack, &receiverTrack}, [&]
+                                         { return send->getLatencySamples() == lookaheadSamples; });
         ASSERT_EQ(send->getLatencySamples(), lookaheadSamples);
-        ASSERT_EQ(receiver->getLatencySamples(), lookaheadSamples);
+        EXPECT_LT(took, 500ms)
+            << "adopted only after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(lookaheadOf(sendId), 200);
+        EXPECT_EQ(receiver->getLatencySamples(), lookaheadSamples);
+
+        for (auto* plugin : {send.get(), receiver.get()})
+            plugin->setTransportPlaying(true);
     }
 
     // The lookahead in an instance's registry entry, as another process reads it.
@@ -234,14 +261,11 @@ protected:
     }
 
     std::unique_ptr<HostedPlugin> receiver, send;
+    std::uint64_t receiverId = 0, sendId = 0;
 };
 
 TEST_F(AdoptedLookahead, BothTracksLeaveTheHostShiftedByTheSameLatency)
 {
-    // Below the Receiver's threshold (-35 dB is 0.0178) over the whole run, so
-    // its gain stays exactly 1 and only the delay shows.
-    const Signal ramp = [](int c, std::int64_t n)
-    { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-6f; };
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     receiver->setPlayHeadSamples(start);
@@ -251,16 +275,54 @@ TEST_F(AdoptedLookahead, BothTracksLeaveTheHostShiftedByTheSameLatency)
         sendTrack.run();
         receiverTrack.run();
     }
+    EXPECT_TRUE(isDelayedBy(sendTrack.output, ramp, lookaheadSamples));
+    EXPECT_TRUE(isDelayedBy(receiverTrack.output, ramp, lookaheadSamples));
+}
 
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < sendTrack.fed; ++n)
-        {
-            const float expected = n < lookaheadSamples ? 0.0f : ramp(c, n - lookaheadSamples);
-            ASSERT_EQ(sendTrack.output[(size_t) c][(size_t) n], expected)
-                << "Send, channel " << c << " sample " << n;
-            ASSERT_EQ(receiverTrack.output[(size_t) c][(size_t) n], expected)
-                << "Receiver, channel " << c << " sample " << n;
-        }
+// A lookahead chosen while the transport plays would be heard if the delays
+// moved: neither delay nor latency changes until the transport stops, and
+// then both tracks take it.
+TEST_F(AdoptedLookahead, ALookaheadChosenWhilePlayingWaitsForTheTransportToStop)
+{
+    const auto start = freshTimeline();
+    send->setPlayHeadSamples(start);
+    receiver->setPlayHeadSamples(start);
+    Track sendTrack{*send, ramp}, receiverTrack{*receiver, ramp};
+    receiverTrack.run();
+    sendTrack.run();
+    receiver->setParameterPlain("lookahead", "500 ms");
+    playInRealTime(
+        {&sendTrack, &receiverTrack}, [] { return false; }, 600ms);
+    EXPECT_EQ(receiver->getLatencySamples(), lookaheadSamples);
+    EXPECT_EQ(send->getLatencySamples(), lookaheadSamples);
+    EXPECT_EQ(lookaheadOf(receiverId), 500) << "the registry tells the Sends at once";
+    EXPECT_TRUE(isDelayedBy(sendTrack.output, ramp, lookaheadSamples));
+    EXPECT_TRUE(isDelayedBy(receiverTrack.output, ramp, lookaheadSamples));
+
+    // Stopped, blocks still coming (silent, as a stopped transport plays).
+    constexpr int longer = 24000;
+    for (auto* plugin : {send.get(), receiver.get()})
+        plugin->setTransportPlaying(false);
+    Track stoppedSend{*send, silence}, stoppedReceiver{*receiver, silence};
+    const auto took = playInRealTime(
+        {&stoppedSend, &stoppedReceiver}, [&]
+        { return receiver->getLatencySamples() == longer && send->getLatencySamples() == longer; });
+    ASSERT_EQ(receiver->getLatencySamples(), longer);
+    ASSERT_EQ(send->getLatencySamples(), longer);
+    EXPECT_LT(took, 500ms);
+    stoppedSend.runBlocks(48);
+    stoppedReceiver.runBlocks(48);
+
+    for (auto* plugin : {send.get(), receiver.get()})
+        plugin->setTransportPlaying(true);
+    Track playedSend{*send, ramp}, playedReceiver{*receiver, ramp};
+    for (int k = 0; k < 60; ++k)
+    {
+        playedSend.run();
+        playedReceiver.run();
+    }
+    EXPECT_TRUE(isDelayedBy(playedSend.output, ramp, longer));
+    EXPECT_TRUE(isDelayedBy(playedReceiver.output, ramp, longer));
 }
 
 TEST_F(AdoptedLookahead, TheDuckLeadsTheDelayedTriggerByTheLookahead)
@@ -295,6 +357,85 @@ TEST_F(AdoptedLookahead, TheDuckLeadsTheDelayedTriggerByTheLookahead)
     expectDuckShape(output, burst, lookaheadSamples);
     EXPECT_NEAR(gainDbAt(output, burst, burstOut), -quick.amountDb, 1.0e-3);
     EXPECT_NEAR(gainDbAt(output, burst, burstOutEnd - 1), -quick.amountDb, 1.0e-3);
+    EXPECT_TRUE(
+        matchesSampleBySample(output, expectedOutput(burst, quick, start, lookaheadSamples)));
+}
+
+// The same as a user of two host processes sees it (a Send in one, the
+// Receiver in the other, each host processing while its transport is stopped):
+// the Send adopts while both keep processing, and after the start the burst
+// leaves the Send delayed by exactly the lookahead while the Receiver's duck
+// leads it.
+TEST(ReceiverPluginEndToEnd, ASendInAnotherHostProcessAdoptsWhileStoppedAndStaysAligned)
+{
+    constexpr int lookaheadSamples = 9600;
+    auto receiver = loadPlugin(bundles::receiverVorn());
+    setDucking(*receiver, quick);
+    receiver->setParameterPlain("lookahead", "200 ms");
+    ASSERT_EQ(receiver->waitForLatencySamples(lookaheadSamples, 2000), lookaheadSamples);
+
+    const auto start = freshTimeline();
+    const auto sendOutput = juce::File::createTempFile(".raw");
+    HostProcess sendHost;
+    sendHost.run("load \"" + bundles::sendVorn().getFullPathName().toStdString() + "\"\n" +
+                 "playhead samples " + std::to_string(start) + "\ntransport stop\nsignal silence");
+
+    receiver->setPlayHeadSamples(start);
+    receiver->setTransportPlaying(false);
+    std::atomic<bool> adopted{false};
+    std::thread receiverHost(
+        [&]
+        {
+            Track stopped{*receiver, silence};
+            playInRealTime(
+                {&stopped}, [&] { return adopted.load(); }, 10s);
+        });
+    std::string printed;
+    try
+    {
+        printed = sendHost.run("runrealtime 5000 latency " + std::to_string(lookaheadSamples));
+    }
+    catch (...)
+    {
+        adopted = true;
+        receiverHost.join();
+        throw;
+    }
+    adopted = true;
+    receiverHost.join();
+    ASSERT_EQ(field(printed, "latency"), std::to_string(lookaheadSamples)) << printed;
+    EXPECT_LT(std::stoi(field(printed, "elapsed.ms")), 500) << printed;
+    EXPECT_NE(field(printed, "plugin1.blocks"), "0") << "the blocks kept coming";
+
+    // Start both transports and take turns block by block, from the position
+    // where both stood.
+    setDucking(*receiver, quick);
+    sendHost.run("transport play\noutput raw \"" + sendOutput.getFullPathName().toStdString() +
+                 "\"");
+    receiver->setTransportPlaying(true);
+    const Burst burst{96, 30, 40};
+    float current = 0.0f;
+    const auto output = playAlternately(
+        burst, [&](float level) { runSendBlockIn(sendHost, current, level); }, *receiver, start);
+    sendHost.run("output none");
+
+    // The Send's track, both channels, against its undelayed input.
+    juce::MemoryBlock raw;
+    ASSERT_TRUE(sendOutput.loadFileAsData(raw));
+    sendOutput.deleteFile();
+    const auto* samples = static_cast<const float*>(raw.getData());
+    ASSERT_EQ(raw.getSize(), sizeof(float) * 2 * (size_t) (burst.blocks * blockSize));
+    const auto burstOut = (size_t) (burst.first * blockSize + lookaheadSamples);
+    const auto burstOutEnd = (size_t) (burst.end * blockSize + lookaheadSamples);
+    for (size_t i = 0; i < (size_t) (burst.blocks * blockSize); ++i)
+        for (size_t c = 0; c < 2; ++c)
+            ASSERT_EQ(samples[2 * i + c], i >= burstOut && i < burstOutEnd ? burst.level : 0.0f)
+                << "Send, channel " << c << " sample " << i;
+
+    // The Receiver's track: its input delayed by the same lookahead, ducked
+    // from a lookahead before the burst's delayed onset.
+    expectDuckShape(output, burst, lookaheadSamples);
+    EXPECT_NEAR(gainDbAt(output, burst, burstOut), -quick.amountDb, 1.0e-3);
     EXPECT_TRUE(
         matchesSampleBySample(output, expectedOutput(burst, quick, start, lookaheadSamples)));
 }

@@ -1,7 +1,11 @@
 // The VORN Receiver's saved state, through the host's state calls.
+#include "DelayedSignal.h"
 #include "ReceiverPluginSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace tarnwick::test
 {
@@ -134,6 +138,47 @@ TEST(ReceiverPluginState, ARootThatDiffersOnlyInCaseIsRefused)
         EXPECT_TRUE(receiver->getComponentState() == before);
     }
     EXPECT_EQ(receiver->getLatencySamples(), 4800);
+}
+
+// A project state restored while the transport plays would move the delay
+// audibly: delay and latency keep their values until the transport stops
+// (blocks still coming), then change together.
+TEST(ReceiverPluginState, AStateRestoredWhilePlayingTakesEffectOnceTheTransportStops)
+{
+    auto donor = loadPlugin(bundles::receiverVorn());
+    donor->setParameterPlain("lookahead", "100 ms");
+    const auto saved = donor->getState();
+
+    auto receiver = loadPlugin(bundles::receiverVorn());
+    receiver->setPlayHeadSamples(freshTimeline());
+    const Signal ramp = [](int c, std::int64_t n)
+    { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-7f; };
+    Track playing{*receiver, ramp};
+    playing.runBlocks(4);
+    receiver->setState(saved);
+    for (int k = 0; k < 30; ++k)
+    {
+        playing.run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(receiver->getLatencySamples(), 0);
+    EXPECT_TRUE(isDelayedBy(playing.output, ramp, 0)) << "moved while playing";
+
+    receiver->setTransportPlaying(false);
+    Track stopped{*receiver, [](int, std::int64_t) { return 0.0f; }};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (receiver->getLatencySamples() != 4800 && std::chrono::steady_clock::now() < until)
+    {
+        stopped.run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(receiver->getLatencySamples(), 4800);
+    stopped.runBlocks(10);
+
+    receiver->setTransportPlaying(true);
+    Track again{*receiver, ramp};
+    again.runBlocks(12);
+    EXPECT_TRUE(isDelayedBy(again.output, ramp, 4800));
 }
 
 } // namespace tarnwick::test

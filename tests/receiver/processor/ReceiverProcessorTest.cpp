@@ -7,6 +7,7 @@
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using namespace tarnwick;
@@ -110,19 +111,123 @@ TEST(ReceiverProcessor, LatencyFollowsLookaheadWithTheSameCapAsTheDelay)
     EXPECT_EQ(readInstanceEntry(*processor.getRegistration().ownEntry()).lookaheadMs, 200);
 }
 
-TEST(ReceiverProcessor, LookaheadChangeWhileAudioRunsWaitsForPrepare)
+// The processor's clock, set by the test.
+std::atomic<juce::uint32> fakeNow{1000};
+juce::uint32 readFakeNow()
+{
+    return fakeNow.load();
+}
+
+struct TransportHead : FakePlayHead
+{
+    std::optional<bool> playing; // none: no position, so no transport state either
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (!playing)
+            return {};
+        auto info = *FakePlayHead::getPosition();
+        info.setIsPlaying(*playing);
+        return info;
+    }
+};
+
+// Audio runs while blocks come less than 250 ms apart and the play head does
+// not say the transport stopped; a lookahead chosen meanwhile reaches delay
+// and latency only once it stops, or at a prepare.
+TEST(ReceiverProcessor, LookaheadChangeWhileAudioRunsWaitsUntilItStops)
 {
     Processor processor;
+    processor.getAudioActivity().setTickSource(&readFakeNow);
+    TransportHead head;
+    head.playing = true;
+    processor.setPlayHead(&head);
     processor.prepareToPlay(44100.0, 512);
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     processor.processBlock(buffer, midi);
+    ASSERT_TRUE(processor.isAudioRunning());
+
     setPlain(processor, "lookahead", 3);
     deliverUpdate(processor);
     EXPECT_EQ(processor.getLatencySamples(), 0);
     EXPECT_EQ(readInstanceEntry(*processor.getRegistration().ownEntry()).lookaheadMs, 200);
+
+    fakeNow += 249;
+    processor.handleAsyncUpdate();
+    EXPECT_EQ(processor.getLatencySamples(), 0) << "249 ms after the last block";
+    fakeNow += 1;
+    EXPECT_FALSE(processor.isAudioRunning());
+    processor.handleAsyncUpdate();
+    EXPECT_EQ(processor.getLatencySamples(), 8820) << "250 ms after it";
+    EXPECT_EQ(processor.getDelaySamples(), 0) << "the delay follows at the next block";
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getDelaySamples(), 8820);
+
+    // Blocks that keep coming with the transport stopped: not running.
+    head.playing = false;
+    processor.processBlock(buffer, midi);
+    EXPECT_FALSE(processor.isAudioRunning());
+    setPlain(processor, "lookahead", 1);
+    deliverUpdate(processor);
+    EXPECT_EQ(processor.getLatencySamples(), 2205);
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(processor.getDelaySamples(), 2205);
+
+    // A block without transport state counts as playing.
+    head.playing.reset();
+    processor.processBlock(buffer, midi);
+    EXPECT_TRUE(processor.isAudioRunning());
+    setPlain(processor, "lookahead", 4);
+    deliverUpdate(processor);
+    EXPECT_EQ(processor.getLatencySamples(), 2205);
+    // A prepare is a restart of the audio: it takes the lookahead as it stands.
     processor.prepareToPlay(44100.0, 512);
-    EXPECT_EQ(processor.getLatencySamples(), 8820);
+    EXPECT_EQ(processor.getLatencySamples(), 22050);
+    EXPECT_EQ(processor.getDelaySamples(), 22050);
+}
+
+// A delay switched between blocks, as a lookahead chosen while stopped is:
+// the audio thread takes it without allocating or locking.
+TEST(ReceiverProcessor, SwitchingTheDelayNeitherAllocatesNorLocks)
+{
+    Processor processor;
+    processor.getAudioActivity().setTickSource(&readFakeNow);
+    TransportHead head;
+    head.playing = false;
+    processor.setPlayHead(&head);
+    processor.prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    int allocations = 0, locks = 0, switches = 0;
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 60; ++block)
+            {
+                // Between blocks, as the message thread would.
+                setPlain(processor, "lookahead", (float) (block % 6));
+                processor.handleAsyncUpdate();
+                const int before = processor.getDelaySamples();
+                buffer.clear();
+                buffer.setSample(0, 0, 0.5f);
+                {
+                    test::RealtimeGuard guard;
+                    if (block % 5 == 0)
+                        processor.processBlockBypassed(buffer, midi);
+                    else
+                        processor.processBlock(buffer, midi);
+                    allocations += guard.allocations();
+                    locks += guard.locks();
+                }
+                switches += processor.getDelaySamples() != before;
+                EXPECT_EQ(processor.getDelaySamples(), processor.getLatencySamples());
+            }
+        });
+    audio.join();
+    EXPECT_GE(switches, 50);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
 }
 
 TEST(ReceiverProcessor, LookaheadCoveredOnlyWhenEveryActiveSendMatchesIt)

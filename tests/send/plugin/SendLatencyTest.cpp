@@ -1,5 +1,6 @@
 // Lookahead adoption of the loaded Send, with Receivers played by other
 // processes that hold real registry entries.
+#include "DelayedSignal.h"
 #include "SendPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,15 +45,19 @@ struct ReceiverPeer
     }
 };
 
-// Plays blocks at the pace of real audio for a while.
-void playFor(Feed& feed, std::chrono::milliseconds duration)
+// Plays blocks at the pace of real audio for a while; returns when the last
+// block ended.
+Clock::time_point playFor(Feed& feed, std::chrono::milliseconds duration)
 {
     const auto until = Clock::now() + duration;
+    auto last = Clock::now();
     while (Clock::now() < until)
     {
         feed.run(512);
+        last = Clock::now();
         std::this_thread::sleep_for(10ms);
     }
+    return last;
 }
 
 std::uint64_t newSendId(const std::vector<RegistryEntry>& before)
@@ -78,12 +83,12 @@ TEST(SendPluginLatency, AdoptsTheLargestLookaheadOfTheReceiversItRanWith)
 
     send->setPlayHeadSamples(0);
     Feed feed{*send, [](int, std::int64_t) { return 0.25f; }};
-    // Longer than two timer ticks: nothing is adopted while audio runs.
-    playFor(feed, 600ms);
-    const auto stopped = Clock::now();
+    // Many timer ticks: nothing is adopted while audio runs.
+    const auto stopped = playFor(feed, 600ms);
     EXPECT_EQ(send->getLatencySamples(), 0);
 
-    // Idle now: 500 ms at 48 kHz.
+    // A host that stops calling the plug-in: idle 250 ms after the last
+    // block, and then the Send takes 500 ms, at 48 kHz.
     ASSERT_EQ(send->waitForLatencySamples(24000, 3000), 24000);
     EXPECT_GE(Clock::now() - stopped, 250ms);
     const auto entry = findEntry(readRegistry(), sendId);
@@ -91,17 +96,12 @@ TEST(SendPluginLatency, AdoptsTheLargestLookaheadOfTheReceiversItRanWith)
     EXPECT_EQ(entry->lookaheadMs, 500); // what the Receivers' coverage test reads
     EXPECT_EQ(silentSend->getLatencySamples(), 0);
 
-    // The delay line takes the new length at the next prepareToPlay.
-    send->prepare(48000.0, 512, 2);
-    EXPECT_EQ(send->getLatencySamples(), 24000);
+    // The delay takes it at the next block, without a prepare.
     const Signal ramp = [](int c, std::int64_t n)
     { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-6f; };
     Feed delayed{*send, ramp};
     delayed.runBlocks(60);
-    for (int c = 0; c < 2; ++c)
-        for (std::int64_t n = 0; n < delayed.fed; ++n)
-            ASSERT_EQ(delayed.output[(size_t) c][(size_t) n], n < 24000 ? 0.0f : ramp(c, n - 24000))
-                << "channel " << c << " sample " << n;
+    EXPECT_TRUE(isDelayedBy(delayed.output, ramp, 24000));
 
     // The Receivers stop but stay registered; the Send's next run starts more
     // than 500 ms after their last block, so they are no longer its cohort.

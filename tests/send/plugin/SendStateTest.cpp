@@ -1,4 +1,5 @@
 // The loaded Send's saved state, through the host's state calls.
+#include "DelayedSignal.h"
 #include "SendPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -206,9 +207,13 @@ TEST(SendPluginState, ValuesThatAreNotNumbersLeaveEveryParameterInRange)
             ASSERT_TRUE(std::isfinite(x));
 }
 
-TEST(SendPluginState, StateRestoredWhilePlayingTakesEffectAtTheNextPrepare)
+// Delay and latency change together, and not while the transport plays: a
+// state restored meanwhile waits (here for a prepare, since this Send, with
+// no Receiver around, adopts 0 once the audio stops).
+TEST(SendPluginState, StateRestoredWhilePlayingWaitsForAPrepare)
 {
     auto send = loadSend();
+    send->setPlayHeadSamples(0);
     Feed feed{*send, [](int, std::int64_t) { return 0.1f; }};
     auto playFor = [&](std::chrono::milliseconds duration)
     {
@@ -222,17 +227,18 @@ TEST(SendPluginState, StateRestoredWhilePlayingTakesEffectAtTheNextPrepare)
 
     playFor(50ms);
     restoreWithLookahead(*send, 100);
-    // Latency and delay must change together, so the latency waits.
     playFor(300ms);
     EXPECT_EQ(send->getLatencySamples(), 0);
     EXPECT_EQ(componentXml(*send)->getIntAttribute("lookaheadMs", -1), 100);
 
     // Still playing, so the timer cannot take the lookahead away meanwhile.
     send->prepare(48000.0, 512, 2);
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (send->getLatencySamples() != 4800 && std::chrono::steady_clock::now() < until)
-        playFor(10ms);
     EXPECT_EQ(send->getLatencySamples(), 4800);
+    const Signal ramp = [](int c, std::int64_t n)
+    { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-6f; };
+    Feed delayed{*send, ramp};
+    delayed.runBlocks(12);
+    EXPECT_TRUE(isDelayedBy(delayed.output, ramp, 4800));
 }
 
 } // namespace tarnwick::test

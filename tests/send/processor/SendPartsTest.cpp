@@ -1,16 +1,78 @@
-// The Send's small parts, each alone: input meter, gain-reduction delay and
-// the choice of lookahead to adopt.
+// The Send's small parts, each alone: input meter, gain-reduction delay, the
+// choice of lookahead to adopt, and whether audio runs.
 #include "bus/BusRegistration.h"
 #include "bus/SharedAudioBus.h"
+#include "send/processor/AudioActivity.h"
 #include "send/processor/GainReductionDelay.h"
 #include "send/processor/LookaheadAdoption.h"
 #include "send/processor/PeakHoldMeter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace tarnwick;
+
+namespace
+{
+juce::uint32 ticks = 0;
+juce::uint32 readTicks()
+{
+    return ticks;
+}
+
+// A play head with a position saying playing or stopped, or with none.
+struct TransportHead : juce::AudioPlayHead
+{
+    std::optional<bool> playing;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (!playing)
+            return {};
+        PositionInfo info;
+        info.setIsPlaying(*playing);
+        return info;
+    }
+};
+} // namespace
+
+TEST(AudioActivity, RunsWhileBlocksComeWithinAQuarterSecondAndTheTransportPlays)
+{
+    AudioActivity activity(&readTicks);
+    ticks = 5000;
+    EXPECT_FALSE(activity.isRunning()) << "no block yet";
+    EXPECT_EQ(activity.getLastTick(), 0u);
+
+    TransportHead head;
+    struct Case
+    {
+        const char* what;
+        juce::AudioPlayHead* playHead;
+        std::optional<bool> playing;
+        juce::uint32 blockAt, askedAt;
+        bool running;
+    };
+    const Case cases[] = {
+        {"no play head counts as playing", nullptr, {}, 5000, 5249, true},
+        {"249 ms after the block", &head, true, 5000, 5249, true},
+        {"250 ms after it", &head, true, 5000, 5250, false},
+        {"a stopped transport, blocks still coming", &head, false, 5000, 5000, false},
+        {"a position without transport state", &head, {}, 5000, 5000, true},
+        {"across the counter's wrap", &head, true, 0xffffff80u, 0x40u, true},
+        {"a block at tick 0 is still a block", &head, true, 0, 249, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        head.playing = c.playing;
+        ticks = c.blockAt;
+        activity.noteBlock(c.playHead);
+        EXPECT_NE(activity.getLastTick(), 0u);
+        ticks = c.askedAt;
+        EXPECT_EQ(activity.isRunning(), c.running);
+    }
+}
 
 TEST(PeakHoldMeter, HoldsLouderBlocksAndFallsTwentyDbPerSecond)
 {

@@ -82,6 +82,37 @@ TEST(SendProcessor, AudioThreadNeitherAllocatesNorLocks)
     }
 }
 
+// A lookahead adopted between blocks: the audio thread switches its delay at
+// the next block, without allocating or locking, to what the latency says.
+TEST(SendProcessor, SwitchingTheDelayNeitherAllocatesNorLocks)
+{
+    Processor processor;
+    FakePlayHead head;
+    processor.setPlayHead(&head);
+    setParameter(processor, "preProcess", 1);
+    processor.prepareToPlay(48000.0, 512);
+
+    juce::MidiBuffer midi;
+    auto buffer = noise(2, 512);
+    const int lookaheads[] = {0, 200, 1000, 50, 999, 0, 1};
+    int allocations = 0, locks = 0;
+    for (int block = 0; block < 70; ++block)
+    {
+        processor.setLookaheadMs(lookaheads[block % 7]);
+        {
+            test::RealtimeGuard guard;
+            processor.processBlock(buffer, midi);
+            allocations += guard.allocations();
+            locks += guard.locks();
+        }
+        EXPECT_EQ(processor.getDelaySamples(), processor.getLatencySamples());
+        EXPECT_EQ(processor.getDelaySamples(), 48 * lookaheads[block % 7]);
+        head.position += 512;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+}
+
 TEST(SendProcessor, LayoutsAndFixedAnswers)
 {
     Processor processor;

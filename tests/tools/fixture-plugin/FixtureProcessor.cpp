@@ -2,8 +2,8 @@
 // samples and scales it by "gain"; in "Position" mode it writes what the play head says
 // into every sample of the block: channel 0 the time in samples, channel 1 the time in
 // seconds times the sample rate, rounded (-1 where the play head gives no such value).
-// The latency parameter is reported at once and reaches the delay at the next
-// prepareToPlay, the way the duckers adopt a new lookahead.
+// The latency parameter is reported at once and reaches the delay only at the
+// next prepareToPlay.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
