@@ -6,9 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-# The tests' shared-memory objects stay apart from any session of the user's
-# (a DAW with these plug-ins open) and from other test runs.
-export TARNWICK_SHM_NAMESPACE="${TARNWICK_SHM_NAMESPACE:-test$$}"
+# Every test program takes a shared-memory namespace of its own (see
+# tests/support/TestNamespace.cpp), apart from any session of the user's (a DAW
+# with these plug-ins open) and from the other tests running beside it.
 cmake --build build
 (cd build && ctest --output-on-failure -j "$jobs")
 

@@ -2,8 +2,8 @@
 // namespace (a developer running ctest or a test binary by hand) takes one of
 // its own before anything runs, and hands it on to the processes it starts
 // (peers, test hosts, the validator), so no test ever opens the objects of a
-// user's running session. A namespace given from outside (scripts/test.sh) is
-// kept, so that one run's processes share it.
+// user's running session. A namespace given from outside is kept, so that
+// several processes started by hand can share one.
 #include "bus/platform/NamedSharedObject.h"
 
 #include <cstdlib>
