@@ -1,7 +1,7 @@
 #include "receiver-base/ui/CustomLookAndFeel.h"
 
 #include "resources/ReceiverBaseResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 #include <exception>
 

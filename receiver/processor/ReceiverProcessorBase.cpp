@@ -4,7 +4,7 @@
 #include "bus/RegistryCohort.h"
 #include "receiver/processor/ReceiverParameters.h"
 #include "receiver/sync/MessageThread.h"
-#include "send/processor/PluginState.h"
+#include "send/common/PluginState.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "receiver/ui/CustomLookAndFeel.h"
 
 #include "resources/ReceiverVornResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 namespace tarnwick::vorn::receiver
 {

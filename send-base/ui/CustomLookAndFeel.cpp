@@ -1,7 +1,7 @@
 #include "send-base/ui/CustomLookAndFeel.h"
 
 #include "resources/SendBaseResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 namespace tarnwick::base::send
 {

@@ -1,8 +1,8 @@
 #include "send/processor/SendProcessorBase.h"
 
 #include "bus/HostTimeline.h"
+#include "send/common/PluginState.h"
 #include "send/processor/LookaheadAdoption.h"
-#include "send/processor/PluginState.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "bus/BusRegistration.h"
 #include "bus/LookaheadDelayLine.h"
 #include "bus/SharedAudioBus.h"
-#include "send/processor/PeakHoldMeter.h"
-#include "send/processor/SuiteProcessor.h"
+#include "send/common/PeakHoldMeter.h"
+#include "send/common/SuiteProcessor.h"
 
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #include "send/ui/CustomLookAndFeel.h"
 
 #include "resources/SendVornResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 namespace tarnwick::vorn::send
 {

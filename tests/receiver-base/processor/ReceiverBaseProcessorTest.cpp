@@ -9,7 +9,7 @@
 #include "bus/SharedAudioBus.h"
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
-#include "tests/editions/DuckingReference.h"
+#include "tests/support/DuckingReference.h"
 
 #include "MessagePump.h"
 

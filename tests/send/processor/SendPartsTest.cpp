@@ -2,9 +2,9 @@
 // the choice of lookahead to adopt.
 #include "bus/BusRegistration.h"
 #include "bus/SharedAudioBus.h"
+#include "send/common/PeakHoldMeter.h"
 #include "send/processor/GainReductionDelay.h"
 #include "send/processor/LookaheadAdoption.h"
-#include "send/processor/PeakHoldMeter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

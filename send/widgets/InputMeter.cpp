@@ -1,4 +1,4 @@
-#include "send/ui/InputMeter.h"
+#include "send/widgets/InputMeter.h"
 
 #include <algorithm>
 #include <cmath>

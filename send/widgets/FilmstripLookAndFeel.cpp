@@ -1,4 +1,4 @@
-#include "send/ui/FilmstripLookAndFeel.h"
+#include "send/widgets/FilmstripLookAndFeel.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "send/ui/FrameRules.h"
-#include "send/ui/ImageSlot.h"
+#include "send/widgets/FrameRules.h"
+#include "send/widgets/ImageSlot.h"
 
 #include <limits>
 

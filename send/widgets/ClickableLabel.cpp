@@ -1,4 +1,4 @@
-#include "send/ui/ClickableLabel.h"
+#include "send/widgets/ClickableLabel.h"
 
 namespace tarnwick
 {

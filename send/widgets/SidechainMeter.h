@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/ui/InputMeter.h"
+#include "send/widgets/InputMeter.h"
 
 namespace tarnwick
 {

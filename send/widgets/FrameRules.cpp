@@ -1,4 +1,4 @@
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 #include <algorithm>
 #include <cmath>

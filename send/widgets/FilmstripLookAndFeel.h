@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/ui/ImageSlot.h"
+#include "send/widgets/ImageSlot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "send/processor/PluginState.h"
+#include "send/common/PluginState.h"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "send/ui/ClickableLabel.h"
+#include "send/widgets/ClickableLabel.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "send/ui/ImageSlot.h"
+#include "send/widgets/ImageSlot.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "resources/SendVornResources.h"
-#include "send/ui/InputMeter.h"
-#include "send/ui/SidechainMeter.h"
-#include "send/ui/VUMeter.h"
-#include "tests/send/ui/UiTestSupport.h"
+#include "send/widgets/InputMeter.h"
+#include "send/widgets/SidechainMeter.h"
+#include "send/widgets/VUMeter.h"
+#include "tests/support/UiTestSupport.h"
 
 #include <limits>
 #include <type_traits>

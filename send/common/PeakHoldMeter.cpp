@@ -1,4 +1,4 @@
-#include "send/processor/PeakHoldMeter.h"
+#include "send/common/PeakHoldMeter.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "send/processor/SuiteProcessor.h"
+#include "send/common/SuiteProcessor.h"
 
 namespace tarnwick
 {

@@ -1,4 +1,4 @@
-#include "send/ui/VUMeter.h"
+#include "send/widgets/VUMeter.h"
 
 #include <array>
 #include <cmath>
