@@ -1,6 +1,6 @@
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 
-#include "receiver/processor/ReceiverParameters.h"
+#include "receiver/parameters/ReceiverParameters.h"
 
 namespace tarnwick::vorn
 {

@@ -1,6 +1,6 @@
-#include "receiver/processor/ReceiverParameters.h"
+#include "receiver/parameters/ReceiverParameters.h"
 
-#include "receiver/processor/CarveFrequency.h"
+#include "receiver/parameters/CarveFrequency.h"
 
 #include <cmath>
 

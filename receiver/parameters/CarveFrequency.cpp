@@ -1,4 +1,4 @@
-#include "receiver/processor/CarveFrequency.h"
+#include "receiver/parameters/CarveFrequency.h"
 
 #include <algorithm>
 #include <cmath>
