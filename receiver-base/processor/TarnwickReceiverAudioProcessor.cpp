@@ -8,9 +8,7 @@ namespace tarnwick::base
 juce::AudioProcessorValueTreeState::ParameterLayout
 TarnwickReceiverAudioProcessor::createParameterLayout()
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    addCommonReceiverParameters(layout, "Receive ");
-    return layout;
+    return baseReceiverParameterLayout();
 }
 
 TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor()

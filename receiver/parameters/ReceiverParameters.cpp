@@ -81,4 +81,19 @@ void addCarveParameters(juce::AudioProcessorValueTreeState::ParameterLayout& lay
             AudioParameterFloatAttributes().withStringFromValueFunction(carve::carveWidthToText)));
 }
 
+juce::AudioProcessorValueTreeState::ParameterLayout vornReceiverParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    addCommonReceiverParameters(layout, "Recv  ");
+    addCarveParameters(layout);
+    return layout;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout baseReceiverParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    addCommonReceiverParameters(layout, "Receive ");
+    return layout;
+}
+
 } // namespace tarnwick

@@ -34,4 +34,9 @@ void addCommonReceiverParameters(juce::AudioProcessorValueTreeState::ParameterLa
 /** The VORN edition's carve and meter-source parameters. */
 void addCarveParameters(juce::AudioProcessorValueTreeState::ParameterLayout& layout);
 
+/** Each edition's whole layout: the VORN edition's thirteen parameters, the
+    base edition's eight. */
+juce::AudioProcessorValueTreeState::ParameterLayout vornReceiverParameterLayout();
+juce::AudioProcessorValueTreeState::ParameterLayout baseReceiverParameterLayout();
+
 } // namespace tarnwick

@@ -8,10 +8,7 @@ namespace tarnwick::vorn
 juce::AudioProcessorValueTreeState::ParameterLayout
 TarnwickReceiverAudioProcessor::createParameterLayout()
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    addCommonReceiverParameters(layout, "Recv  ");
-    addCarveParameters(layout);
-    return layout;
+    return vornReceiverParameterLayout();
 }
 
 TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor()

@@ -89,6 +89,10 @@ inline constexpr const char* gate = "gate";
 inline constexpr const char* lookaheadProperty = "lookaheadMs";
 } // namespace sendIds
 
+/** The gate's lowest setting, the start of its range; as a threshold it lets
+    any sound through, only digital silence stays under it. */
+inline constexpr float gateFloorDb = -60.0f;
+
 /** The "gate" parameter both editions share. */
 std::unique_ptr<juce::AudioParameterFloat> makeGateParameter();
 
