@@ -9,8 +9,10 @@ namespace tarnwick::vorn::receiver
 CustomLookAndFeel::CustomLookAndFeel() : CustomLookAndFeel(BinaryData::table) {}
 
 CustomLookAndFeel::CustomLookAndFeel(const ResourceTable& table)
-    : FilmstripLookAndFeel(table,
-                           {Fonts::fromTypeface, Menus::flat, ComboBoxes::flatWithArrow, true})
+    : FilmstripLookAndFeel(table, {.fonts = Fonts::fromTypeface,
+                                   .menus = Menus::flat,
+                                   .comboBoxes = ComboBoxes::flatWithArrow,
+                                   .compactComboBoxes = true})
 {
 }
 

@@ -9,7 +9,10 @@ namespace tarnwick::vorn::send
 CustomLookAndFeel::CustomLookAndFeel() : CustomLookAndFeel(BinaryData::table) {}
 
 CustomLookAndFeel::CustomLookAndFeel(const ResourceTable& table)
-    : FilmstripLookAndFeel(table, {Fonts::byName, Menus::flat, ComboBoxes::flatWithArrow, false})
+    : FilmstripLookAndFeel(table, {.fonts = Fonts::byName,
+                                   .menus = Menus::flat,
+                                   .comboBoxes = ComboBoxes::flatWithArrow,
+                                   .compactComboBoxes = false})
 {
 }
 
