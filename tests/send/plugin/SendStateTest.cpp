@@ -1,4 +1,5 @@
 // The loaded Send's saved state, through the host's state calls.
+#include "DamagedStates.h"
 #include "SendPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +24,6 @@ void restoreWithLookahead(HostedPlugin& send, const juce::var& lookaheadMs)
     else
         xml->setAttribute("lookaheadMs", lookaheadMs.toString());
     send.setComponentState(stateBlob(*xml));
-}
-
-// "VC2!", a 32-bit length, the XML text and a zero: what the plug-in writes.
-juce::MemoryBlock tagged(const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write("VC2!", 4);
-    out.writeInt((int) text.size());
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock withWordAt(juce::MemoryBlock bytes, size_t offset, juce::uint32 value)
-{
-    const auto le = juce::ByteOrder::swapIfBigEndian(value);
-    bytes.copyFrom(&le, (int) offset, sizeof(le));
-    return bytes;
-}
-
-juce::MemoryBlock prefix(const juce::MemoryBlock& bytes, size_t size)
-{
-    return juce::MemoryBlock(bytes.getData(), size);
 }
 
 std::vector<float> values(const HostedPlugin& plugin)
@@ -130,28 +108,8 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
     const auto before = send->getComponentState();
     const auto parametersBefore = values(*send);
     const auto good = stateBlob(*componentXml(*send));
-    const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
-    juce::MemoryBlock noise(512);
-    juce::Random random(7);
-    random.fillBitsRandomly(noise.getData(), noise.getSize());
 
-    const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        {"empty", {}},
-        {"magic only", prefix(good, 4)},
-        {"header only", prefix(good, 8)},
-        {"truncated in the middle", prefix(good, good.getSize() / 2)},
-        {"truncated before the closing tag", prefix(good, good.getSize() - 8)},
-        {"zero length", withWordAt(good, 4, 0)},
-        {"negative length", withWordAt(good, 4, 0xffffffffu)},
-        {"wrong magic", withWordAt(good, 0, 0x21324357u)},
-        {"unclosed XML",
-         tagged(declaration + "<Parameters lookaheadMs=\"900\"><PARAM id=\"gate\" value=\"-1\"/>")},
-        {"foreign root", tagged(declaration + "<Settings lookaheadMs=\"900\"><PARAM id=\"gate\" "
-                                              "value=\"-1\"/></Settings>")},
-        {"not XML", tagged("lookaheadMs=900 gate=-1")},
-        {"random bytes", noise},
-    };
-    for (const auto& [what, bytes] : cases)
+    for (const auto& [what, bytes] : damagedStates(good))
     {
         SCOPED_TRACE(what);
         send->setComponentState(bytes);
