@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostProcess.h"
 #include "PluginBundles.h"
 #include "bus/SharedAudioBus.h"
 #include "tools/testhost/HostedPlugin.h"
@@ -69,44 +70,6 @@ private:
     of one and a half blocks also takes the neighbouring blocks' events, the
     next one only when that was published already. */
 std::vector<float> windowLevels(const std::vector<float>& peaks, bool nextBlockPublished);
-
-/**
-    Another host process: a tarnwick-testhost child that takes its script line
-    by line on its standard input, so a test can drive it step by step while it
-    keeps its plug-ins loaded.
-*/
-class HostProcess
-{
-public:
-    HostProcess();
-    ~HostProcess();
-
-    HostProcess(const HostProcess&) = delete;
-    HostProcess& operator=(const HostProcess&) = delete;
-
-    /** Sends script lines without waiting for them. */
-    void send(const std::string& lines);
-    /** Waits until everything sent has run; returns the output since the last
-        wait. Throws when the script failed or the process ended. */
-    std::string wait();
-    std::string run(const std::string& lines)
-    {
-        send(lines);
-        return wait();
-    }
-
-    /** A parameter's normalised value, from a "get" of the named plug-in. */
-    float value(const std::string& plugin, const std::string& id);
-
-private:
-    std::string readLine();
-
-    pid_t child = -1;
-    int toChild = -1;
-    int fromChild = -1;
-    int marks = 0;
-    std::string pending;
-};
 
 /** Interleaved 32-bit floats, as the test host's "output raw" writes them,
     split into channels. */

@@ -110,6 +110,8 @@ public:
 
     float getEnvelope() const { return envelope; }
 
+    static float gainDb(float gain) { return 20.0f * std::log10(gain); }
+
 private:
     static float attackShape(double p)
     {

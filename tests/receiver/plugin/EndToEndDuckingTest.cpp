@@ -19,7 +19,7 @@ constexpr int blockSize = 512;
 constexpr double rate = 48000.0;
 
 // Short times so that a whole duck and its release fit in half a second of audio.
-const Ducking quick{-35.0f, 5.0f, 50.0f, 20.0f};
+const DuckingSetup quick{-35.0f, 5.0f, 50.0f, 20.0f};
 
 // The Send's track: silence, a burst of constant level, silence; the Receiver's
 // track: a constant, so that its output divided by it is the gain.
@@ -57,10 +57,10 @@ std::vector<float> playAlternately(const Burst& burst, const SendBlock& sendBloc
 // What the Receiver must output: its input delayed by the lookahead, times the
 // gain that the reference envelope gives for the levels it reads, block by
 // block, from the Send's blocks published so far.
-std::vector<float> expectedOutput(const Burst& burst, const Ducking& ducking, std::int64_t start,
-                                  int lookaheadSamples)
+std::vector<float> expectedOutput(const Burst& burst, const DuckingSetup& ducking,
+                                  std::int64_t start, int lookaheadSamples)
 {
-    DuckingReference reference(rate, ducking);
+    DuckingReference reference(Edition::vorn, rate, ducking);
     std::vector<Published> published;
     std::vector<float> out;
     for (int k = 0; k < burst.blocks; ++k)
