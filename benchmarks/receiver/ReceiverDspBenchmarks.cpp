@@ -1,3 +1,4 @@
+#include "benchmarks/support/BenchmarkSupport.h"
 #include "receiver/dsp/BaseDuckingEngine.h"
 #include "receiver/dsp/VornDuckingEngine.h"
 
@@ -8,42 +9,10 @@ namespace
 {
 
 using namespace tarnwick;
-
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
+using namespace tarnwick::bench;
 
 const DuckingSettings duckingSettings{-35.0f, 70.0f, 400.0f, 15.0f};
 const CarveSettings carveSettings{true, 2000.0f, 12.0f, 0.7f};
-
-// Each iteration restores the input so every stage sees the same audio; the copy is part of
-// the measured time of every benchmark alike. Reports the time per sample frame.
-template <typename Process> void runBlocks(benchmark::State& state, Process&& process)
-{
-    const auto source = makeSource();
-    juce::AudioBuffer<float> block(numChannels, blockSize);
-    long long blockIndex = 0;
-    for (auto _ : state)
-    {
-        block.makeCopyOf(source, true);
-        process(block, blockIndex++);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * blockSize);
-    state.counters["time_per_sample"] = benchmark::Counter(
-        blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // The side-chain level flips every block, so a ramp is always running (the costly case: one
 // cosine per sample and new carve coefficients every 32 samples).

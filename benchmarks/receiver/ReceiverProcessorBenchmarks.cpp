@@ -1,6 +1,7 @@
 // The VORN Receiver's whole audio block (bus reading, delay, envelope, carve
 // and gain) against what a user would otherwise put on the ducked track: the
 // framework's compressor followed by one IIR peak band, over the same audio.
+#include "benchmarks/support/BenchmarkSupport.h"
 #include "bus/SharedAudioBus.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 
@@ -11,67 +12,11 @@
 
 namespace
 {
+using namespace tarnwick::bench;
 using Processor = tarnwick::vorn::TarnwickReceiverAudioProcessor;
 
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
 // Block positions the events cover; the play head loops over them.
 constexpr int loopBlocks = (int) tarnwick::eventsPerSlot;
-
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
-
-// A host's play head: a position in samples, set before each block.
-struct PlayHead final : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
-
-void reportPerSample(benchmark::State& state)
-{
-    state.SetItemsProcessed(state.iterations() * blockSize);
-    // Seconds per sample, shown with an SI prefix (n = nanoseconds).
-    state.counters["per_sample"] = benchmark::Counter(
-        blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// Every iteration restores the input first, so each chain always sees the same
-// audio; the copy is part of every measurement (see BM_InputCopyOnly).
-template <typename Process> void runBlocks(benchmark::State& state, Process&& process)
-{
-    const auto source = makeSource();
-    juce::AudioBuffer<float> block(numChannels, blockSize);
-    long long index = 0;
-    for (auto _ : state)
-    {
-        block.makeCopyOf(source, true);
-        process(block, index++);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
-}
-
-void setPlain(Processor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
 
 // The Receiver with the carve on and its longest attack and release (1000 ms
 // and 2000 ms; threshold -35 dB and amount 15 dB as by default). The four

@@ -1,3 +1,4 @@
+#include "benchmarks/support/BenchmarkSupport.h"
 #include "send/dsp/SendDsp.h"
 
 #include <benchmark/benchmark.h>
@@ -6,20 +7,7 @@ namespace
 {
 
 using namespace tarnwick;
-
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
+using namespace tarnwick::bench;
 
 SendDspSettings activeSettings()
 {
@@ -28,21 +16,6 @@ SendDspSettings activeSettings()
     s.compressor = {60.0f, 3.0f, false};
     s.equaliser = {80.0f, 4.0f, 2500.0f, -6.0f, 1.2f, 9000.0f, 3.0f};
     return s;
-}
-
-// Each iteration restores the input first so the stages always see the same audio; the copy
-// of 1024 floats is part of the measured time.
-template <typename Process> void runBlocks(benchmark::State& state, Process&& process)
-{
-    const auto source = makeSource();
-    juce::AudioBuffer<float> block(numChannels, blockSize);
-    for (auto _ : state)
-    {
-        block.makeCopyOf(source, true);
-        process(block);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
-    }
-    state.SetItemsProcessed(state.iterations() * blockSize);
 }
 
 void BM_TriggerCompressorStereo512(benchmark::State& state)

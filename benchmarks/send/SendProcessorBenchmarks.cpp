@@ -1,6 +1,7 @@
 // The whole VORN Send block (bus publishing, delay, meters, compressor and
 // equaliser) against what a user would otherwise put on the trigger track:
 // the framework's compressor followed by three IIR bands, over the same audio.
+#include "benchmarks/support/BenchmarkSupport.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -10,11 +11,8 @@
 
 namespace
 {
+using namespace tarnwick::bench;
 using Processor = tarnwick::vorn::TarnwickSendAudioProcessor;
-
-constexpr double sampleRate = 48000.0;
-constexpr int numChannels = 2;
-constexpr int blockSize = 512;
 
 // The settings both chains run with: the Send's compressor threshold 60 maps to
 // -31.2 dB; its default ratio is 2.618, and the bands are those of the DSP benchmarks.
@@ -23,59 +21,6 @@ constexpr float ratio = 2.618f;
 constexpr float lowShelfHz = 80.0f, lowShelfDb = 4.0f;
 constexpr float peakHz = 2500.0f, peakDb = -6.0f, peakQ = 1.2f;
 constexpr float highShelfHz = 9000.0f, highShelfDb = 3.0f;
-
-juce::AudioBuffer<float> makeSource()
-{
-    juce::AudioBuffer<float> source(numChannels, blockSize);
-    juce::Random random(42);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
-    return source;
-}
-
-// A host's play head: a position in samples that moves on with every block.
-struct PlayHead final : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
-
-void reportPerSample(benchmark::State& state)
-{
-    state.SetItemsProcessed(state.iterations() * blockSize);
-    // Seconds per sample, shown with an SI prefix (n = nanoseconds).
-    state.counters["per_sample"] = benchmark::Counter(
-        blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// Every iteration restores the input first, so each chain always sees the same
-// audio; the copy of 1024 floats is part of every measurement (see BM_InputCopyOnly).
-template <typename Process> void runBlocks(benchmark::State& state, Process&& process)
-{
-    const auto source = makeSource();
-    juce::AudioBuffer<float> block(numChannels, blockSize);
-    for (auto _ : state)
-    {
-        block.makeCopyOf(source, true);
-        process(block);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
-}
-
-void setPlain(Processor& p, const char* id, float value)
-{
-    auto* parameter = p.parameters.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
 
 void BM_SendProcessBlock(benchmark::State& state, bool stagesOn)
 {
