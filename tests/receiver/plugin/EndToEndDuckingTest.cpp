@@ -43,7 +43,7 @@ std::vector<float> playAlternately(const Burst& burst, const SendBlock& sendBloc
                                    HostedPlugin& receiver, std::int64_t start)
 {
     receiver.setPlayHeadSamples(start);
-    Track track{receiver, [&](int, std::int64_t) { return burst.receiverInput; }};
+    Feed track{receiver, [&](int, std::int64_t) { return burst.receiverInput; }};
     for (int k = 0; k < burst.blocks; ++k)
     {
         sendBlock(burst.sendLevel(k));
@@ -126,7 +126,7 @@ TEST(ReceiverPluginEndToEnd, ABurstOnTheSendDucksTheReceiverByTheAmountWithItsEn
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     float sendLevel = 0.0f;
-    Track sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
+    Feed sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
 
     const auto output = playAlternately(
         burst,
@@ -203,8 +203,8 @@ protected:
         const auto start = freshTimeline();
         send->setPlayHeadSamples(start);
         receiver->setPlayHeadSamples(start);
-        Track sendTrack{*send, [](int, std::int64_t) { return 0.0f; }};
-        Track receiverTrack{*receiver, [](int, std::int64_t) { return 0.0f; }};
+        Feed sendTrack{*send, [](int, std::int64_t) { return 0.0f; }};
+        Feed receiverTrack{*receiver, [](int, std::int64_t) { return 0.0f; }};
         for (const auto until = Clock::now() + 400ms; Clock::now() < until;)
         {
             sendTrack.run();
@@ -245,7 +245,7 @@ TEST_F(AdoptedLookahead, BothTracksLeaveTheHostShiftedByTheSameLatency)
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     receiver->setPlayHeadSamples(start);
-    Track sendTrack{*send, ramp}, receiverTrack{*receiver, ramp};
+    Feed sendTrack{*send, ramp}, receiverTrack{*receiver, ramp};
     for (int k = 0; k < 30; ++k)
     {
         sendTrack.run();
@@ -271,7 +271,7 @@ TEST_F(AdoptedLookahead, TheDuckLeadsTheDelayedTriggerByTheLookahead)
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     float sendLevel = 0.0f;
-    Track sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
+    Feed sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
 
     const auto output = playAlternately(
         burst,

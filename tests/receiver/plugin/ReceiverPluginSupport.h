@@ -4,6 +4,7 @@
 #include "DuckingReference.h"
 #include "HostProcess.h"
 #include "PluginBundles.h"
+#include "PluginFeed.h"
 #include "tools/testhost/HostedPlugin.h"
 
 #include <array>
@@ -22,29 +23,6 @@ namespace tarnwick::test
 
 /** A fresh instance of a built bundle: stereo, 48 kHz, blocks of 512, no play head. */
 std::unique_ptr<HostedPlugin> loadPlugin(const juce::File& bundle);
-
-/** Input sample of a channel at a sample count since the track started. */
-using Signal = std::function<float(int channel, std::int64_t sample)>;
-
-/** Plays a signal through a plug-in block by block, as a host's audio thread
-    does, and keeps every output sample. */
-class Track
-{
-public:
-    Track(HostedPlugin& p, Signal s);
-
-    /** Processes one block of n samples (the prepared block size by default). */
-    const juce::AudioBuffer<float>& run(int n = -1);
-    void runBlocks(int count);
-
-    HostedPlugin& plugin;
-    Signal signal;
-    std::int64_t fed = 0;
-    std::vector<std::vector<float>> output; // per output channel
-
-private:
-    juce::AudioBuffer<float> block;
-};
 
 /** The text after "<key>=" on the first line that has it; empty when none does.
     A key matches at the start of a line or after a dot ("value" finds
@@ -69,12 +47,5 @@ struct Published
     position + tolerance]; tolerance is one and a half blocks. */
 float windowLevel(const std::vector<Published>& published, std::int64_t position,
                   std::int64_t lookaheadSamples, int blockSize);
-
-/** The bytes the plug-in's getStateInformation wrote, found inside its VST3
-    component state; empty when there are none. */
-juce::MemoryBlock pluginStateBytes(const HostedPlugin& plugin);
-
-/** The plug-in's parameters, normalised, in host order. */
-std::vector<float> parameterValues(const HostedPlugin& plugin);
 
 } // namespace tarnwick::test

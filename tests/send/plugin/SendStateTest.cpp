@@ -25,14 +25,6 @@ void restoreWithLookahead(HostedPlugin& send, const juce::var& lookaheadMs)
         xml->setAttribute("lookaheadMs", lookaheadMs.toString());
     send.setComponentState(stateBlob(*xml));
 }
-
-std::vector<float> values(const HostedPlugin& plugin)
-{
-    std::vector<float> result;
-    for (const auto& p : plugin.getParameters())
-        result.push_back(p.value);
-    return result;
-}
 } // namespace
 
 TEST(SendPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
@@ -52,7 +44,7 @@ TEST(SendPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
     restored->setState(saved);
     // Restored while stopped: the lookahead is the latency at once.
     EXPECT_EQ(restored->waitForLatencySamples(12000, 2000), 12000);
-    EXPECT_EQ(values(*restored), values(*original));
+    EXPECT_EQ(parameterValues(*restored), parameterValues(*original));
     EXPECT_TRUE(restored->getState() == saved);
 
     // The plug-in's own bytes: magic, length, the XML on one line, a zero.
@@ -106,7 +98,7 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
     ASSERT_EQ(send->waitForLatencySamples(4800, 2000), 4800);
 
     const auto before = send->getComponentState();
-    const auto parametersBefore = values(*send);
+    const auto parametersBefore = parameterValues(*send);
     const auto good = stateBlob(*componentXml(*send));
 
     for (const auto& [what, bytes] : damagedStates(good))
@@ -114,7 +106,7 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
         SCOPED_TRACE(what);
         send->setComponentState(bytes);
         EXPECT_TRUE(send->getComponentState() == before);
-        EXPECT_EQ(values(*send), parametersBefore);
+        EXPECT_EQ(parameterValues(*send), parametersBefore);
     }
     EXPECT_EQ(send->getLatencySamples(), 4800);
 }
