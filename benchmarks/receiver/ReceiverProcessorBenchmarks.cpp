@@ -138,15 +138,3 @@ void BM_InputCopyOnly(benchmark::State& state)
 BENCHMARK(BM_InputCopyOnly);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Processors need the framework's message manager (parameters, timers).
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,0 +1,15 @@
+// The main of the processor benchmarks: processors need the framework's
+// message manager (parameters, timers).
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
