@@ -80,9 +80,6 @@ private:
     std::int32_t lookaheadSamples = 0;
 };
 
-/** One slot's contribution for a block: the peaks of the events that match
-    the reader's position, or of the newest event when there is no timeline.
-    Returns false, with out zeroed, when the slot gives no signal. */
 /** A copy of one complete level event. */
 struct LevelEventCopy
 {
@@ -95,6 +92,9 @@ struct LevelEventCopy
     complete event before and after the copy (never a torn or reused record). */
 bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept;
 
+/** One slot's contribution for a block: the peaks of the events that match
+    the reader's position, or of the newest event when there is no timeline.
+    Returns false, with out zeroed, when the slot gives no signal. */
 bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
                  std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept;
 

@@ -1,6 +1,6 @@
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 
-#include "receiver/processor/ReceiverParameters.h"
+#include "receiver/parameters/ReceiverParameters.h"
 
 namespace tarnwick::base
 {
@@ -8,9 +8,7 @@ namespace tarnwick::base
 juce::AudioProcessorValueTreeState::ParameterLayout
 TarnwickReceiverAudioProcessor::createParameterLayout()
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    addCommonReceiverParameters(layout, "Receive ");
-    return layout;
+    return baseReceiverParameterLayout();
 }
 
 TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor(const juce::String& busSuffix)

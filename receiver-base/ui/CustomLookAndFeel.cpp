@@ -1,7 +1,7 @@
 #include "receiver-base/ui/CustomLookAndFeel.h"
 
 #include "resources/ReceiverBaseResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 #include <exception>
 
@@ -11,8 +11,10 @@ namespace tarnwick::base::receiver
 CustomLookAndFeel::CustomLookAndFeel() : CustomLookAndFeel(BinaryData::table) {}
 
 CustomLookAndFeel::CustomLookAndFeel(const ResourceTable& table)
-    : FilmstripLookAndFeel(
-          table, {Fonts::byName, Menus::flatWithoutSeparators, ComboBoxes::flatWithoutArrow, true})
+    : FilmstripLookAndFeel(table, {.fonts = Fonts::byName,
+                                   .menus = Menus::flatWithoutSeparators,
+                                   .comboBoxes = ComboBoxes::flatWithoutArrow,
+                                   .compactComboBoxes = true})
 {
 }
 

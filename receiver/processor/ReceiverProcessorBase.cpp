@@ -2,9 +2,9 @@
 
 #include "bus/HostTimeline.h"
 #include "bus/RegistryCohort.h"
-#include "receiver/processor/ReceiverParameters.h"
+#include "receiver/parameters/ReceiverParameters.h"
 #include "receiver/sync/MessageThread.h"
-#include "send/processor/PluginState.h"
+#include "send/common/PluginState.h"
 
 #include <cmath>
 

@@ -6,9 +6,9 @@
 #include "receiver/dsp/DuckingSettings.h"
 #include "receiver/processor/ReceiverSync.h"
 #include "receiver/sync/TimerHelper.h"
-#include "send/processor/AlignedLookahead.h"
-#include "send/processor/AudioActivity.h"
-#include "send/processor/SuiteProcessor.h"
+#include "send/common/AlignedLookahead.h"
+#include "send/common/AudioActivity.h"
+#include "send/common/SuiteProcessor.h"
 
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>

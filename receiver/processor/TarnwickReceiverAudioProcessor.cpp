@@ -1,6 +1,6 @@
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 
-#include "receiver/processor/ReceiverParameters.h"
+#include "receiver/parameters/ReceiverParameters.h"
 
 namespace tarnwick::vorn
 {
@@ -8,10 +8,7 @@ namespace tarnwick::vorn
 juce::AudioProcessorValueTreeState::ParameterLayout
 TarnwickReceiverAudioProcessor::createParameterLayout()
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    addCommonReceiverParameters(layout, "Recv  ");
-    addCarveParameters(layout);
-    return layout;
+    return vornReceiverParameterLayout();
 }
 
 TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor(const juce::String& busSuffix)

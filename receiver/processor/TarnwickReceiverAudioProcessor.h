@@ -2,7 +2,7 @@
 
 #include "receiver/dsp/VornDuckingEngine.h"
 #include "receiver/processor/ReceiverProcessorBase.h"
-#include "send/processor/PeakHoldMeter.h"
+#include "send/common/PeakHoldMeter.h"
 
 namespace tarnwick::vorn
 {

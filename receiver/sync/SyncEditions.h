@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receiver/parameters/ReceiverParameters.h"
 #include "receiver/sync/ParamSyncBlock.h"
 
 #include <array>
@@ -20,8 +21,9 @@ struct VornSyncEdition
 {
     static constexpr const char* blockName = "owlnest17_ParamSyncII_v2";
     static constexpr std::array<const char*, 9> syncedIds = {
-        "attack",     "release",     "amount",      "threshold", "eq_carve",
-        "carve_freq", "carve_depth", "carve_width", "lookahead"};
+        receiverIds::attack,     receiverIds::release,    receiverIds::amount,
+        receiverIds::threshold,  receiverIds::eqCarve,    receiverIds::carveFreq,
+        receiverIds::carveDepth, receiverIds::carveWidth, receiverIds::lookahead};
     static constexpr std::size_t numRequiredForPublish = 8;
     using Block = ParamSyncBlock<syncedIds.size()>;
 };
@@ -29,8 +31,9 @@ struct VornSyncEdition
 struct BaseSyncEdition
 {
     static constexpr const char* blockName = "owlnest17_ParamSync_v4";
-    static constexpr std::array<const char*, 5> syncedIds = {"attack", "release", "amount",
-                                                             "threshold", "lookahead"};
+    static constexpr std::array<const char*, 5> syncedIds = {
+        receiverIds::attack, receiverIds::release, receiverIds::amount, receiverIds::threshold,
+        receiverIds::lookahead};
     static constexpr std::size_t numRequiredForPublish = 4;
     using Block = ParamSyncBlock<syncedIds.size()>;
 };

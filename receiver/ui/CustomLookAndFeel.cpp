@@ -1,7 +1,7 @@
 #include "receiver/ui/CustomLookAndFeel.h"
 
 #include "resources/ReceiverVornResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 namespace tarnwick::vorn::receiver
 {
@@ -9,8 +9,10 @@ namespace tarnwick::vorn::receiver
 CustomLookAndFeel::CustomLookAndFeel() : CustomLookAndFeel(BinaryData::table) {}
 
 CustomLookAndFeel::CustomLookAndFeel(const ResourceTable& table)
-    : FilmstripLookAndFeel(table,
-                           {Fonts::fromTypeface, Menus::flat, ComboBoxes::flatWithArrow, true})
+    : FilmstripLookAndFeel(table, {.fonts = Fonts::fromTypeface,
+                                   .menus = Menus::flat,
+                                   .comboBoxes = ComboBoxes::flatWithArrow,
+                                   .compactComboBoxes = true})
 {
 }
 

@@ -1,7 +1,7 @@
 #include "send-base/ui/CustomLookAndFeel.h"
 
 #include "resources/SendBaseResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 namespace tarnwick::base::send
 {
@@ -9,7 +9,10 @@ namespace tarnwick::base::send
 CustomLookAndFeel::CustomLookAndFeel() : CustomLookAndFeel(BinaryData::table) {}
 
 CustomLookAndFeel::CustomLookAndFeel(const ResourceTable& table)
-    : FilmstripLookAndFeel(table, {Fonts::byName, Menus::framework, ComboBoxes::framework, false})
+    : FilmstripLookAndFeel(table, {.fonts = Fonts::byName,
+                                   .menus = Menus::framework,
+                                   .comboBoxes = ComboBoxes::framework,
+                                   .compactComboBoxes = false})
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/ui/FilmstripLookAndFeel.h"
+#include "send/widgets/FilmstripLookAndFeel.h"
 
 namespace tarnwick::base::send
 {

@@ -1,8 +1,8 @@
 #include "send/processor/SendProcessorBase.h"
 
 #include "bus/HostTimeline.h"
+#include "send/common/PluginState.h"
 #include "send/processor/LookaheadAdoption.h"
-#include "send/processor/PluginState.h"
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeGateParameter()
 {
     return std::make_unique<juce::AudioParameterFloat>(
         juce::ParameterID{sendIds::gate, 1}, "Gate",
-        juce::NormalisableRange<float>(-60.0f, 0.0f, 1.0f, 1.2f), -60.0f);
+        juce::NormalisableRange<float>(gateFloorDb, 0.0f, 1.0f, 1.2f), gateFloorDb);
 }
 
 std::unique_ptr<juce::AudioParameterChoice> makeBusParameter(const juce::String& itemPrefix)
@@ -107,7 +107,7 @@ void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer,
         blockPeak = std::max(blockPeak, peak[c]);
     }
 
-    const float gate = juce::Decibels::decibelsToGain(gateParameter->get(), -60.0f);
+    const float gate = juce::Decibels::decibelsToGain(gateParameter->get(), gateFloorDb);
     const bool open = !sendBypassed && blockPeak > gate;
     const auto position = hostTimelineSample(getPlayHead(), rate);
 

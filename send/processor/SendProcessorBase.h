@@ -3,10 +3,10 @@
 #include "bus/BusAssignmentManager.h"
 #include "bus/BusRegistration.h"
 #include "bus/SharedAudioBus.h"
-#include "send/processor/AlignedLookahead.h"
-#include "send/processor/AudioActivity.h"
-#include "send/processor/PeakHoldMeter.h"
-#include "send/processor/SuiteProcessor.h"
+#include "send/common/AlignedLookahead.h"
+#include "send/common/AudioActivity.h"
+#include "send/common/PeakHoldMeter.h"
+#include "send/common/SuiteProcessor.h"
 
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -93,6 +93,10 @@ inline constexpr const char* bus = "bus";
 inline constexpr const char* gate = "gate";
 inline constexpr const char* lookaheadProperty = "lookaheadMs";
 } // namespace sendIds
+
+/** The gate's lowest setting, the start of its range; as a threshold it lets
+    any sound through, only digital silence stays under it. */
+inline constexpr float gateFloorDb = -60.0f;
 
 /** The "gate" parameter both editions share. */
 std::unique_ptr<juce::AudioParameterFloat> makeGateParameter();

@@ -1,7 +1,7 @@
 #include "send/ui/CustomLookAndFeel.h"
 
 #include "resources/SendVornResources.h"
-#include "send/ui/FrameRules.h"
+#include "send/widgets/FrameRules.h"
 
 namespace tarnwick::vorn::send
 {
@@ -9,7 +9,10 @@ namespace tarnwick::vorn::send
 CustomLookAndFeel::CustomLookAndFeel() : CustomLookAndFeel(BinaryData::table) {}
 
 CustomLookAndFeel::CustomLookAndFeel(const ResourceTable& table)
-    : FilmstripLookAndFeel(table, {Fonts::byName, Menus::flat, ComboBoxes::flatWithArrow, false})
+    : FilmstripLookAndFeel(table, {.fonts = Fonts::byName,
+                                   .menus = Menus::flat,
+                                   .comboBoxes = ComboBoxes::flatWithArrow,
+                                   .compactComboBoxes = false})
 {
 }
 

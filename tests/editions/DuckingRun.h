@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DuckingReference.h"
+#include "tests/support/DuckingReference.h"
 #include "tools/testhost/HostedPlugin.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 // Writes the fuzzer's seed corpus into a folder: states the VORN Send saves
-// itself (defaults, and non-default parameters with a lookahead), plus a
-// truncated one.
+// itself (defaults, and non-default parameters with a lookahead), and the
+// damaged states every state test restores.
+#include "DamagedStates.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
 #include <cstdio>
@@ -37,8 +38,12 @@ int main(int argc, char** argv)
     juce::MemoryBlock edited;
     processor.getStateInformation(edited);
 
-    const bool ok = write("defaults.state", defaults.getData(), defaults.getSize()) &&
-                    write("edited.state", edited.getData(), edited.getSize()) &&
-                    write("truncated.state", edited.getData(), edited.getSize() / 2);
+    bool ok = write("defaults.state", defaults.getData(), defaults.getSize()) &&
+              write("edited.state", edited.getData(), edited.getSize());
+    for (const auto& [what, bytes] : tarnwick::test::damagedStates(edited))
+    {
+        const auto name = juce::String(what).replaceCharacter(' ', '-').removeCharacters("'");
+        ok = write((name + ".state").toRawUTF8(), bytes.getData(), bytes.getSize()) && ok;
+    }
     return ok ? 0 : 1;
 }

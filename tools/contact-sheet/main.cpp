@@ -10,11 +10,11 @@
 #include "resources/SendBaseResources.h"
 #include "resources/SendVornResources.h"
 #include "send-base/ui/CustomLookAndFeel.h"
-#include "send/ui/ClickableLabel.h"
 #include "send/ui/CustomLookAndFeel.h"
-#include "send/ui/InputMeter.h"
-#include "send/ui/SidechainMeter.h"
-#include "send/ui/VUMeter.h"
+#include "send/widgets/ClickableLabel.h"
+#include "send/widgets/InputMeter.h"
+#include "send/widgets/SidechainMeter.h"
+#include "send/widgets/VUMeter.h"
 #include "tools/contact-sheet/Sheet.h"
 
 #include <iostream>

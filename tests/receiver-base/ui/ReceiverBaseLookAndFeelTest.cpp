@@ -2,8 +2,8 @@
 
 #include "receiver-base/ui/CustomLookAndFeel.h"
 #include "resources/ReceiverBaseResources.h"
-#include "send/ui/VUMeter.h"
-#include "tests/send/ui/UiTestSupport.h"
+#include "send/widgets/VUMeter.h"
+#include "tests/support/UiTestSupport.h"
 
 namespace
 {

@@ -21,7 +21,7 @@ constexpr int blockSize = 512;
 constexpr double rate = 48000.0;
 
 // Short times so that a whole duck and its release fit in half a second of audio.
-const Ducking quick{-35.0f, 5.0f, 50.0f, 20.0f};
+const DuckingSetup quick{-35.0f, 5.0f, 50.0f, 20.0f};
 
 // The Send's track: silence, a burst of constant level, silence; the Receiver's
 // track: a constant, so that its output divided by it is the gain.
@@ -45,7 +45,7 @@ std::vector<float> playAlternately(const Burst& burst, const SendBlock& sendBloc
                                    HostedPlugin& receiver, std::int64_t start)
 {
     receiver.setPlayHeadSamples(start);
-    Track track{receiver, [&](int, std::int64_t) { return burst.receiverInput; }};
+    Feed track{receiver, [&](int, std::int64_t) { return burst.receiverInput; }};
     for (int k = 0; k < burst.blocks; ++k)
     {
         sendBlock(burst.sendLevel(k));
@@ -70,10 +70,10 @@ std::string runSendBlockIn(HostProcess& host, float& current, float level)
 // What the Receiver must output: its input delayed by the lookahead, times the
 // gain that the reference envelope gives for the levels it reads, block by
 // block, from the Send's blocks published so far.
-std::vector<float> expectedOutput(const Burst& burst, const Ducking& ducking, std::int64_t start,
-                                  int lookaheadSamples)
+std::vector<float> expectedOutput(const Burst& burst, const DuckingSetup& ducking,
+                                  std::int64_t start, int lookaheadSamples)
 {
-    DuckingReference reference(rate, ducking);
+    DuckingReference reference(Edition::vorn, rate, ducking);
     std::vector<Published> published;
     std::vector<float> out;
     for (int k = 0; k < burst.blocks; ++k)
@@ -139,7 +139,7 @@ TEST(ReceiverPluginEndToEnd, ABurstOnTheSendDucksTheReceiverByTheAmountWithItsEn
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     float sendLevel = 0.0f;
-    Track sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
+    Feed sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
 
     const auto output = playAlternately(
         burst,
@@ -185,7 +185,7 @@ namespace
 {
 // Both tracks processed block by block at the pace of real audio until
 // `done` says so or the time is up; returns how long that took.
-Clock::duration playInRealTime(std::initializer_list<Track*> tracks,
+Clock::duration playInRealTime(std::initializer_list<Feed*> tracks,
                                const std::function<bool()>& done, Clock::duration timeout = 5s)
 {
     const auto began = Clock::now();
@@ -239,7 +239,7 @@ protected:
             plugin->setPlayHeadSamples(start);
             plugin->setTransportPlaying(false);
         }
-        Track sendTrack{*send, silence}, receiverTrack{*receiver, silence};
+        Feed sendTrack{*send, silence}, receiverTrack{*receiver, silence};
         const auto took = playInRealTime({&sendTrack, &receiverTrack}, [&]
                                          { return send->getLatencySamples() == lookaheadSamples; });
         ASSERT_EQ(send->getLatencySamples(), lookaheadSamples);
@@ -269,7 +269,7 @@ TEST_F(AdoptedLookahead, BothTracksLeaveTheHostShiftedByTheSameLatency)
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     receiver->setPlayHeadSamples(start);
-    Track sendTrack{*send, ramp}, receiverTrack{*receiver, ramp};
+    Feed sendTrack{*send, ramp}, receiverTrack{*receiver, ramp};
     for (int k = 0; k < 30; ++k)
     {
         sendTrack.run();
@@ -287,7 +287,7 @@ TEST_F(AdoptedLookahead, ALookaheadChosenWhilePlayingWaitsForTheTransportToStop)
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     receiver->setPlayHeadSamples(start);
-    Track sendTrack{*send, ramp}, receiverTrack{*receiver, ramp};
+    Feed sendTrack{*send, ramp}, receiverTrack{*receiver, ramp};
     receiverTrack.run();
     sendTrack.run();
     receiver->setParameterPlain("lookahead", "500 ms");
@@ -303,7 +303,7 @@ TEST_F(AdoptedLookahead, ALookaheadChosenWhilePlayingWaitsForTheTransportToStop)
     constexpr int longer = 24000;
     for (auto* plugin : {send.get(), receiver.get()})
         plugin->setTransportPlaying(false);
-    Track stoppedSend{*send, silence}, stoppedReceiver{*receiver, silence};
+    Feed stoppedSend{*send, silence}, stoppedReceiver{*receiver, silence};
     const auto took = playInRealTime(
         {&stoppedSend, &stoppedReceiver}, [&]
         { return receiver->getLatencySamples() == longer && send->getLatencySamples() == longer; });
@@ -315,7 +315,7 @@ TEST_F(AdoptedLookahead, ALookaheadChosenWhilePlayingWaitsForTheTransportToStop)
 
     for (auto* plugin : {send.get(), receiver.get()})
         plugin->setTransportPlaying(true);
-    Track playedSend{*send, ramp}, playedReceiver{*receiver, ramp};
+    Feed playedSend{*send, ramp}, playedReceiver{*receiver, ramp};
     for (int k = 0; k < 60; ++k)
     {
         playedSend.run();
@@ -333,7 +333,7 @@ TEST_F(AdoptedLookahead, TheDuckLeadsTheDelayedTriggerByTheLookahead)
     const auto start = freshTimeline();
     send->setPlayHeadSamples(start);
     float sendLevel = 0.0f;
-    Track sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
+    Feed sendTrack{*send, [&](int, std::int64_t) { return sendLevel; }};
 
     const auto output = playAlternately(
         burst,
@@ -386,7 +386,7 @@ TEST(ReceiverPluginEndToEnd, ASendInAnotherHostProcessAdoptsWhileStoppedAndStays
     std::thread receiverHost(
         [&]
         {
-            Track stopped{*receiver, silence};
+            Feed stopped{*receiver, silence};
             playInRealTime(
                 {&stopped}, [&] { return adopted.load(); }, 10s);
         });

@@ -68,8 +68,8 @@ protected:
         receiver->prepare(48000.0, 512, 2);
         sendHead.applyTo(*send);
         receiverHead.applyTo(*receiver);
-        Track sendTrack{*send, [](int, std::int64_t) { return sendLevel; }};
-        Track receiverTrack{*receiver, [](int, std::int64_t) { return receiverInput; }};
+        Feed sendTrack{*send, [](int, std::int64_t) { return sendLevel; }};
+        Feed receiverTrack{*receiver, [](int, std::int64_t) { return receiverInput; }};
         for (int k = 0; k < blocks; ++k)
         {
             sendTrack.run();

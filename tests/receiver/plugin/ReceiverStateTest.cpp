@@ -1,4 +1,5 @@
 // The VORN Receiver's saved state, through the host's state calls.
+#include "DamagedStates.h"
 #include "DelayedSignal.h"
 #include "ReceiverPluginSupport.h"
 
@@ -11,18 +12,6 @@ namespace tarnwick::test
 {
 namespace
 {
-juce::MemoryBlock withWordAt(juce::MemoryBlock bytes, size_t offset, juce::uint32 value)
-{
-    const auto le = juce::ByteOrder::swapIfBigEndian(value);
-    bytes.copyFrom(&le, (int) offset, sizeof(le));
-    return bytes;
-}
-
-juce::MemoryBlock prefix(const juce::MemoryBlock& bytes, size_t size)
-{
-    return juce::MemoryBlock(bytes.getData(), size);
-}
-
 // Settings away from every default, the lookahead included.
 void setEverything(HostedPlugin& receiver)
 {
@@ -89,27 +78,8 @@ TEST(ReceiverPluginState, DamagedEmptyOrForeignStateChangesNothing)
     const auto parametersBefore = parameterValues(*receiver);
     const auto good = pluginStateBytes(*receiver);
     ASSERT_GT(good.getSize(), 9u);
-    const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
-    juce::MemoryBlock noise(512);
-    juce::Random random(11);
-    random.fillBitsRandomly(noise.getData(), noise.getSize());
 
-    const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        {"empty", {}},
-        {"magic only", prefix(good, 4)},
-        {"header only", prefix(good, 8)},
-        {"truncated in the middle", prefix(good, good.getSize() / 2)},
-        {"truncated before the closing tag", prefix(good, good.getSize() - 8)},
-        {"zero length", withWordAt(good, 4, 0)},
-        {"negative length", withWordAt(good, 4, 0xffffffffu)},
-        {"wrong magic", withWordAt(good, 0, 0x21324357u)},
-        {"unclosed XML", tagged(declaration + "<Parameters><PARAM id=\"attack\" value=\"5\"/>")},
-        {"foreign root",
-         tagged(declaration + "<Settings><PARAM id=\"attack\" value=\"5\"/></Settings>")},
-        {"not XML", tagged("attack=5 lookahead=5")},
-        {"random bytes", noise},
-    };
-    for (const auto& [what, bytes] : cases)
+    for (const auto& [what, bytes] : damagedStates(good))
     {
         SCOPED_TRACE(what);
         receiver->setComponentState(bytes);
@@ -153,7 +123,7 @@ TEST(ReceiverPluginState, AStateRestoredWhilePlayingTakesEffectOnceTheTransportS
     receiver->setPlayHeadSamples(freshTimeline());
     const Signal ramp = [](int c, std::int64_t n)
     { return (c == 0 ? 1.0f : -0.5f) * (float) (n + 1) * 1.0e-7f; };
-    Track playing{*receiver, ramp};
+    Feed playing{*receiver, ramp};
     playing.runBlocks(4);
     receiver->setState(saved);
     for (int k = 0; k < 30; ++k)
@@ -165,7 +135,7 @@ TEST(ReceiverPluginState, AStateRestoredWhilePlayingTakesEffectOnceTheTransportS
     EXPECT_TRUE(isDelayedBy(playing.output, ramp, 0)) << "moved while playing";
 
     receiver->setTransportPlaying(false);
-    Track stopped{*receiver, [](int, std::int64_t) { return 0.0f; }};
+    Feed stopped{*receiver, [](int, std::int64_t) { return 0.0f; }};
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (receiver->getLatencySamples() != 4800 && std::chrono::steady_clock::now() < until)
     {
@@ -176,7 +146,7 @@ TEST(ReceiverPluginState, AStateRestoredWhilePlayingTakesEffectOnceTheTransportS
     stopped.runBlocks(10);
 
     receiver->setTransportPlaying(true);
-    Track again{*receiver, ramp};
+    Feed again{*receiver, ramp};
     again.runBlocks(12);
     EXPECT_TRUE(isDelayedBy(again.output, ramp, 4800));
 }

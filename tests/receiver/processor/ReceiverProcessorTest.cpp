@@ -2,6 +2,7 @@
 // (the audio thread's allocations and locks, the registry decisions) and the
 // latency rules, against the real level bus.
 #include "ProcessorTestSupport.h"
+#include "DamagedStates.h"
 #include "RealtimeGuard.h"
 #include "bus/BusRegistration.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
@@ -264,16 +265,9 @@ TEST(ReceiverProcessor, RejectedStateChangesNoParameter)
     juce::MemoryBlock good;
     processor.getStateInformation(good);
 
-    juce::XmlElement foreign("Other");
-    foreign.setAttribute("amount", 3);
-    juce::MemoryBlock foreignBlob;
-    juce::AudioProcessor::copyXmlToBinary(foreign, foreignBlob);
-
-    juce::MemoryBlock truncated(good.getData(), good.getSize() / 2);
-    const std::vector<juce::MemoryBlock> bad{juce::MemoryBlock(), truncated, foreignBlob,
-                                             juce::MemoryBlock("VC2!\xff\xff\xff\xff", 8)};
-    for (const auto& blob : bad)
+    for (const auto& [what, blob] : test::damagedStates(good))
     {
+        SCOPED_TRACE(what);
         processor.setStateInformation(blob.getData(), (int) blob.getSize());
         EXPECT_FLOAT_EQ(processor.parameters.getRawParameterValue("amount")->load(), 22.0f);
     }

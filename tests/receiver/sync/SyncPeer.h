@@ -1,7 +1,8 @@
 #pragma once
 
+#include "LineProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 namespace tarnwick::test
 {
@@ -12,10 +13,6 @@ class SyncPeer
 {
 public:
     SyncPeer(const std::string& edition, const std::string& blockName);
-    ~SyncPeer();
-
-    SyncPeer(const SyncPeer&) = delete;
-    SyncPeer& operator=(const SyncPeer&) = delete;
 
     void send(const std::string& line);
     /** The next answer line; empty when the peer said nothing for timeoutMs. */
@@ -23,10 +20,7 @@ public:
     std::string command(const std::string& line, int timeoutMs = 10000);
 
 private:
-    pid_t child = -1;
-    int toPeer = -1;
-    int fromPeer = -1;
-    std::string pending;
+    LineProcess process;
 };
 
 /** The number after `key=` in an answer; NaN when there is none. */

@@ -9,10 +9,6 @@
 namespace tarnwick::test
 {
 
-/** The Receiver's parameters as the processors declare them: the VORN
-    edition's thirteen or the base edition's eight. */
-juce::AudioProcessorValueTreeState::ParameterLayout receiverParameterLayout(bool vorn);
-
 template <typename Edition> constexpr bool isVorn = std::is_same_v<Edition, VornSyncEdition>;
 
 /** A shared-memory suffix no other test or process uses. */
@@ -36,17 +32,19 @@ public:
         : juce::AudioProcessor(BusesProperties()
                                    .withInput("Input", juce::AudioChannelSet::stereo())
                                    .withOutput("Output", juce::AudioChannelSet::stereo())),
-          parameters(*this, nullptr, "Parameters", receiverParameterLayout(isVorn<Edition>)),
+          parameters(*this, nullptr, "Parameters",
+                     isVorn<Edition> ? vornReceiverParameterLayout()
+                                     : baseReceiverParameterLayout()),
           syncManager(parameters, blockName)
     {
         addListener(&gestures);
-        parameters.addParameterListener("sync_enabled", this);
-        syncManager.setSyncEnabled(plain("sync_enabled") >= 0.5f);
+        parameters.addParameterListener(receiverIds::syncEnabled, this);
+        syncManager.setSyncEnabled(plain(receiverIds::syncEnabled) >= 0.5f);
     }
 
     ~SyncTestProcessor() override
     {
-        parameters.removeParameterListener("sync_enabled", this);
+        parameters.removeParameterListener(receiverIds::syncEnabled, this);
         removeListener(&gestures);
     }
 
@@ -101,7 +99,7 @@ public:
 private:
     void parameterChanged(const juce::String& id, float newValue) override
     {
-        if (id == "sync_enabled")
+        if (id == receiverIds::syncEnabled)
             syncManager.setSyncEnabled(newValue >= 0.5f);
     }
 

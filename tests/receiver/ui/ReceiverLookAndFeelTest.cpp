@@ -2,7 +2,7 @@
 
 #include "receiver/ui/CustomLookAndFeel.h"
 #include "resources/ReceiverVornResources.h"
-#include "tests/send/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 namespace
 {

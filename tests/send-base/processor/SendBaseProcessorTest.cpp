@@ -2,6 +2,7 @@
 // only the lookahead touches), what a bypassed block leaves on the bus, the
 // audio thread's allocations and locks, and its saved state.
 #include "ProcessorTestSupport.h"
+#include "DamagedStates.h"
 #include "RealtimeGuard.h"
 #include "bus/SharedAtomics.h"
 #include "bus/SharedAudioBus.h"
@@ -223,27 +224,7 @@ TEST(SendBaseProcessor, StateRoundTripsAndADamagedStateChangesNothing)
     restored.getStateInformation(again);
     EXPECT_EQ(again, saved);
 
-    juce::XmlElement foreign("Settings");
-    foreign.setAttribute("lookaheadMs", 900);
-    juce::MemoryBlock foreignBlob;
-    juce::AudioProcessor::copyXmlToBinary(foreign, foreignBlob);
-    auto withWord = [&](int offset, juce::uint32 word)
-    {
-        auto blob = saved;
-        const auto le = juce::ByteOrder::swapIfBigEndian(word);
-        blob.copyFrom(&le, offset, sizeof(le));
-        return blob;
-    };
-    const std::pair<const char*, juce::MemoryBlock> damaged[] = {
-        {"empty", {}},
-        {"header only", juce::MemoryBlock(saved.getData(), 8)},
-        {"truncated", juce::MemoryBlock(saved.getData(), saved.getSize() / 2)},
-        {"zero length", withWord(4, 0)},
-        {"negative length", withWord(4, 0xffffffffu)},
-        {"wrong magic", withWord(0, 0x21334356u)},
-        {"foreign root", foreignBlob},
-    };
-    for (const auto& [what, blob] : damaged)
+    for (const auto& [what, blob] : test::damagedStates(saved))
     {
         SCOPED_TRACE(what);
         restored.setStateInformation(blob.getData(), (int) blob.getSize());

@@ -2,7 +2,7 @@
 
 #include "resources/SendBaseResources.h"
 #include "send-base/ui/CustomLookAndFeel.h"
-#include "tests/send/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 namespace
 {

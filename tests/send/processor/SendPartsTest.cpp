@@ -2,10 +2,10 @@
 // choice of lookahead to adopt, and whether audio runs.
 #include "bus/BusRegistration.h"
 #include "bus/SharedAudioBus.h"
-#include "send/processor/AudioActivity.h"
+#include "send/common/PeakHoldMeter.h"
+#include "send/common/AudioActivity.h"
 #include "send/processor/GainReductionDelay.h"
 #include "send/processor/LookaheadAdoption.h"
-#include "send/processor/PeakHoldMeter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

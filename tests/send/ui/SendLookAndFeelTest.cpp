@@ -2,7 +2,7 @@
 
 #include "resources/SendVornResources.h"
 #include "send/ui/CustomLookAndFeel.h"
-#include "tests/send/ui/UiTestSupport.h"
+#include "tests/support/UiTestSupport.h"
 
 namespace
 {
