@@ -1,5 +1,6 @@
 #include "tools/testhost/HostedPlugin.h"
 
+#include "tools/testhost/EditorWindow.h"
 #include "tools/testhost/HostRuntime.h"
 
 #include <chrono>
@@ -89,6 +90,7 @@ HostedPlugin::~HostedPlugin()
     HostRuntime::get().call(
         [this]
         {
+            editor.reset();
             instance->releaseResources();
             instance.reset();
             format.reset();
