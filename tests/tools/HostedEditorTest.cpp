@@ -177,8 +177,8 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
 
     plugin->prepare(48000.0, 64, 2);
 
-    // What processing costs with no editor about: the framework's VST3 wrapper takes the
-    // processor's callback lock around every block.
+    // What processing costs with no editor about: the framework's VST3 code takes a few
+    // locks around every block (the processor's callback lock among them).
     AudioThread quiet(*plugin);
     quiet.start(200);
     quiet.thread.join();
@@ -186,10 +186,15 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
     const int locksPerBlock = quiet.locks / quiet.blocks;
     EXPECT_EQ(quiet.locks, locksPerBlock * quiet.blocks);
 
-    // Caches the first editor fills stay filled.
+    // Caches the first editor fills stay filled. What one open editor holds on the heap
+    // measures what closing must give back.
     plugin->openEditor();
     plugin->closeEditor();
     const auto heapBefore = mallinfo2().uordblks;
+    plugin->openEditor();
+    const auto heapOfOneEditor = mallinfo2().uordblks - heapBefore;
+    plugin->closeEditor();
+    ASSERT_GT(heapOfOneEditor, 0u);
     const auto descriptorsBefore = openFileDescriptors();
 
     AudioThread audio(*plugin);
@@ -206,8 +211,8 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
     EXPECT_EQ(audio.allocations, 0);
     EXPECT_EQ(audio.locks, locksPerBlock * audio.blocks);
     EXPECT_EQ(openFileDescriptors(), descriptorsBefore);
-    // One fixture editor left behind each time would be several megabytes.
-    EXPECT_LT(mallinfo2().uordblks, heapBefore + 512 * 1024);
+    // An editor left behind each time would be fifty editors' worth.
+    EXPECT_LT(mallinfo2().uordblks, heapBefore + 2 * heapOfOneEditor);
 }
 
 } // namespace

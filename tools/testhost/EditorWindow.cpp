@@ -195,34 +195,37 @@ void EditorWindow::pointerTo(const PixelArea& view, int x, int y)
     letPluginHandleEvents();
 }
 
-void EditorWindow::click(int x, int y)
+PixelArea EditorWindow::pressAt(int x, int y)
 {
     requireOtherThread();
     const auto view = viewArea(0);
     if (x < 0 || y < 0 || x >= view.width || y >= view.height)
-        throw std::invalid_argument("a click outside the editor's view");
+        throw std::invalid_argument("a press outside the editor's view");
     display->raise(topLevelId);
     pointerTo(view, x, y);
     display->pressButton(1);
     letPluginHandleEvents();
+    return view;
+}
+
+void EditorWindow::release()
+{
     display->releaseButton(1);
     letPluginHandleEvents();
 }
 
+void EditorWindow::click(int x, int y)
+{
+    pressAt(x, y);
+    release();
+}
+
 void EditorWindow::drag(int x, int y, int dx, int dy)
 {
-    requireOtherThread();
-    const auto view = viewArea(0);
-    if (x < 0 || y < 0 || x >= view.width || y >= view.height)
-        throw std::invalid_argument("a drag starting outside the editor's view");
-    display->raise(topLevelId);
-    pointerTo(view, x, y);
-    display->pressButton(1);
-    letPluginHandleEvents();
+    const auto view = pressAt(x, y);
     for (int step = 1; step <= dragSteps; ++step)
         pointerTo(view, x + dx * step / dragSteps, y + dy * step / dragSteps);
-    display->releaseButton(1);
-    letPluginHandleEvents();
+    release();
 }
 
 } // namespace tarnwick

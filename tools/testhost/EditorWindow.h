@@ -53,6 +53,9 @@ private:
     void letPluginHandleEvents();
     PixelArea viewArea(unsigned long relativeTo);
     void pointerTo(const PixelArea& view, int x, int y);
+    // Presses the left button at a point of the view; returns the view's area on the root.
+    PixelArea pressAt(int x, int y);
+    void release();
 
     std::unique_ptr<XWindowAccess> display;
     std::unique_ptr<TopLevel> window; // only touched on the message thread
