@@ -24,7 +24,7 @@ PACKAGES=(
   libxinerama-dev libxcursor-dev zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth valgrind
+  xvfb xauth valgrind libxtst-dev
 )
 
 all_installed() {

@@ -1,8 +1,10 @@
 // The console host as later tests use it: a child process running a command script.
 #include "tests/tools/TestSupport.h"
+#include "tests/tools/fixture-plugin/FixtureEditorLayout.h"
 #include "tools/testhost/SignalSource.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <map>
 
@@ -178,6 +180,54 @@ TEST_F(TestHostProgram, KeepsProcessingInRealTimeWithTheTransportStopped)
             block < stoppedBlocks ? 1000.0f : (float) (1000 + 480 * (block - stoppedBlocks));
         ASSERT_EQ(samples[2 * n], expected) << "sample " << n;
     }
+}
+
+TEST_F(TestHostProgram, EditorCommandsOpenShootClickDragAndClose)
+{
+    if (!test::hasDisplay())
+        GTEST_SKIP() << "needs an X display (DISPLAY is not set)";
+    namespace layout = fixture::layout;
+    const auto toggle = juce::String(layout::modeToggle.centreX()) + " " +
+                        juce::String(layout::modeToggle.centreY());
+    const auto& slider = layout::gainSlider;
+    const auto drag = juce::String(slider.x + 2) + " " + juce::String(slider.centreY()) + " " +
+                      juce::String(slider.width - 5) + " 0";
+
+    const auto run = runScript(R"(
+        load "$FIXTURE"
+        editor open
+        editor screenshot shot.png
+        editor click )" + toggle +
+                               R"(
+        get mode
+        set gain 0
+        editor drag )" + drag + R"(
+        sleep 300
+        get gain
+        editor close
+        editor click )" + toggle +
+                               R"(
+    )");
+
+    EXPECT_EQ(run.exitCode, 1) << run.lines.joinIntoString("\n");
+    EXPECT_EQ(run["error"], "line 12: no editor is open");
+    EXPECT_EQ(run["editor.width"], juce::String(layout::width));
+    EXPECT_EQ(run["editor.height"], juce::String(layout::height));
+    EXPECT_EQ(run["param.2.text"], "Position");
+    EXPECT_GE(run["param.0.value"].getFloatValue(), 0.95f);
+
+    const auto shot = juce::ImageFileFormat::loadFrom(path("shot.png"));
+    ASSERT_EQ(shot.getBounds(), juce::Rectangle<int>(layout::width, layout::height));
+    EXPECT_EQ(
+        shot.getPixelAt(layout::bottomRight.centreX(), layout::bottomRight.centreY()).getARGB(),
+        layout::bottomRightColour);
+    EXPECT_EQ(shot.getPixelAt(layout::modeLamp.centreX(), layout::modeLamp.centreY()).getARGB(),
+              layout::lampAudioColour);
+
+    for (const auto* command : {"editor", "editor frob", "editor click 1", "editor drag 1 2 3"})
+        EXPECT_TRUE(runScript(juce::String("load \"$FIXTURE\"\n") + command)["error"].contains(
+            "usage: editor open"))
+            << command;
 }
 
 TEST_F(TestHostProgram, StopsAtTheFirstFailingCommand)

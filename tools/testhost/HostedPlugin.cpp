@@ -1,5 +1,6 @@
 #include "tools/testhost/HostedPlugin.h"
 
+#include "tools/testhost/EditorWindow.h"
 #include "tools/testhost/HostRuntime.h"
 
 #include <atomic>
@@ -99,6 +100,7 @@ HostedPlugin::~HostedPlugin()
     HostRuntime::get().call(
         [this]
         {
+            editor.reset();
             instance->releaseResources();
             instance.reset();
             format.reset();

@@ -9,6 +9,8 @@
 namespace tarnwick
 {
 
+class EditorWindow;
+
 // What the host's play head tells the plug-in about the timeline of each block.
 enum class PlayHeadMode
 {
@@ -100,6 +102,29 @@ public:
     juce::MemoryBlock getComponentState() const;
     void setComponentState(const juce::MemoryBlock& componentState);
 
+    // The plug-in's editor, shown as a Linux DAW shows it: the plug-in's VST3 view embedded
+    // into a top-level X11 window and served by the host's run loop (needs an X display;
+    // tests use Xvfb). Coordinates are pixels of the plug-in's view from its top-left
+    // corner, as screenshots show them. Except for closing, these calls need the message
+    // loop to run meanwhile, so they throw std::logic_error on the message thread; audio
+    // may go on on another thread throughout.
+    // Opening an open editor does nothing; without a display or an editor it throws.
+    void openEditor();
+    // Closing a closed editor does nothing.
+    void closeEditor();
+    bool isEditorOpen() const { return editor != nullptr; }
+    // The open editor's view size in pixels, at 0, 0.
+    juce::Rectangle<int> getEditorBounds() const;
+    // The view's pixels as the X server holds them, once two reads a moment apart agree
+    // (or the last read, when the view is still changing at the timeout).
+    juce::Image captureEditor(int timeoutMs = 3000) const;
+    void saveEditorScreenshot(const juce::File& png) const;
+    // Real left-button input, delivered by the X server to the plug-in's own window. Both
+    // let the message loop run for a while afterwards, time the plug-in normally needs to
+    // handle the events; check their effect by polling. A drag may end outside the view.
+    void clickEditor(int x, int y);
+    void dragEditor(int x, int y, int dx, int dy);
+
     juce::AudioPluginInstance& getInstance() const { return *instance; }
 
 private:
@@ -111,6 +136,7 @@ private:
     std::unique_ptr<juce::VST3PluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<PlayHead> playHead;
+    std::unique_ptr<EditorWindow> editor;
     juce::MidiBuffer midi;
     double sampleRate = 48000.0;
     int blockSize = 512;

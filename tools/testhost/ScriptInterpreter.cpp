@@ -117,6 +117,49 @@ SignalSource parseSignal(const std::vector<std::string>& words, size_t from, int
                                      channel);
     throw usage(expected);
 }
+
+// "editor open | screenshot <file.png> | click <x> <y> | drag <x> <y> <dx> <dy> | close"
+void runEditorCommand(HostedPlugin& plugin, const std::vector<std::string>& words,
+                      std::ostream& out, const juce::File& folder)
+{
+    const std::string expected = "editor open | screenshot <file.png> | click <x> <y> | drag <x> "
+                                 "<y> <dx> <dy> | close";
+    const auto sub = words.size() > 1 ? words[1] : "";
+    auto coordinate = [&](size_t i)
+    {
+        const auto value = toInt(words[i]);
+        if (value < -(1 << 20) || value > 1 << 20)
+            throw std::runtime_error("not a coordinate: '" + words[i] + "'");
+        return (int) value;
+    };
+    if (sub == "open" && words.size() == 2)
+    {
+        plugin.openEditor();
+        const auto bounds = plugin.getEditorBounds();
+        out << "editor.width=" << bounds.getWidth() << "\n"
+            << "editor.height=" << bounds.getHeight() << "\n";
+    }
+    else if (sub == "screenshot" && words.size() == 3)
+    {
+        plugin.saveEditorScreenshot(folder.getChildFile(juce::String(words[2])));
+    }
+    else if (sub == "click" && words.size() == 4)
+    {
+        plugin.clickEditor(coordinate(2), coordinate(3));
+    }
+    else if (sub == "drag" && words.size() == 6)
+    {
+        plugin.dragEditor(coordinate(2), coordinate(3), coordinate(4), coordinate(5));
+    }
+    else if (sub == "close" && words.size() == 2)
+    {
+        plugin.closeEditor();
+    }
+    else
+    {
+        throw usage(expected);
+    }
+}
 } // namespace
 
 struct ScriptInterpreter::Slot
@@ -501,6 +544,10 @@ void ScriptInterpreter::execute(const std::vector<std::string>& words)
             plugin.setState(state);
         else
             plugin.setComponentState(state);
+    }
+    else if (command == "editor")
+    {
+        runEditorCommand(*current().plugin, words, out, baseFolder);
     }
     else if (command == "sleep")
     {

@@ -78,6 +78,18 @@ State
                                   -> state.bytes=<size>
   loadcomponent <file>            feed such bytes to the plug-in's component
 
+Editor (needs an X display; in CI, Xvfb: xvfb-run -a tarnwick-testhost ...)
+  editor open                     open the plug-in's editor as a Linux DAW does: its VST3
+                                  view embedded into a top-level X11 window on the host's
+                                  run loop -> editor.width=  editor.height=  (view pixels)
+  editor screenshot <file.png>    the view's pixels as the X server holds them, once two
+                                  reads a moment apart agree (or the last read after 3 s)
+  editor click <x> <y>            a real left click (XTest) at view pixel x, y
+  editor drag <x> <y> <dx> <dy>   press at x, y, move to x+dx, y+dy in steps, release
+                                  (both then let the plug-in handle the events for a
+                                  moment; 'sleep' before checking their effect)
+  editor close                    close the editor (unload closes it too)
+
 Other
   sleep <ms>                      wait; the host's message thread keeps running
   echo <text>                     print the text

@@ -4,6 +4,9 @@
 // seconds times the sample rate, rounded (-1 where the play head gives no such value).
 // The latency parameter is reported at once and reaches the delay only at the
 // next prepareToPlay.
+// Its editor is FixtureEditor.
+#include "FixtureEditor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -96,8 +99,8 @@ public:
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return new FixtureEditor(*this, state); }
+    bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
