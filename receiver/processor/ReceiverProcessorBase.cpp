@@ -4,6 +4,7 @@
 #include "bus/RegistryCohort.h"
 #include "receiver/processor/ReceiverParameters.h"
 #include "receiver/sync/MessageThread.h"
+#include "send/processor/ListenerWarmUp.h"
 #include "send/processor/PluginState.h"
 
 #include <cmath>
@@ -22,6 +23,7 @@ ReceiverProcessorBase::ReceiverProcessorBase(
     juce::AudioProcessorValueTreeState::ParameterLayout layout, Edition editionIn)
     : parameters(*this, nullptr, "Parameters", std::move(layout)), edition(std::move(editionIn))
 {
+    warmUpParameterListeners(parameters);
     syncManager = edition.makeSync(parameters);
     attackParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::attack);
     releaseParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::release);

@@ -1,6 +1,7 @@
 #include "send/processor/SendProcessorBase.h"
 
 #include "bus/HostTimeline.h"
+#include "send/processor/ListenerWarmUp.h"
 #include "send/processor/LookaheadAdoption.h"
 #include "send/processor/PluginState.h"
 
@@ -39,6 +40,7 @@ SendProcessorBase::SendProcessorBase(juce::AudioProcessorValueTreeState::Paramet
     : parameters(*this, nullptr, "Parameters", std::move(layout)),
       busAssignment(BusAssignmentManager::sendCounterSuffix)
 {
+    warmUpParameterListeners(parameters);
     busParameter = parameterAs<juce::AudioParameterChoice>(parameters, sendIds::bus);
     gateParameter = parameterAs<juce::AudioParameterFloat>(parameters, sendIds::gate);
 
@@ -76,6 +78,7 @@ void SendProcessorBase::prepareToPlay(double sampleRate, int)
         setLatencySamples(latency);
 
     meter.prepare(sampleRate);
+    meter.clear();
     prepareProcessing(sampleRate);
 }
 
