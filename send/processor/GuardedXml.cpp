@@ -48,15 +48,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t k = 0; k < a.size(); ++k)
-        if (juce::CharacterFunctions::toLowerCase((juce::juce_wchar) a[k]) != (juce::juce_wchar) b[k])
+        if (juce::CharacterFunctions::toLowerCase((juce::juce_wchar) a[k]) !=
+            (juce::juce_wchar) b[k])
             return false;
     return true;
 }
 
 bool isDigit(char c, bool hex)
 {
-    return (c >= '0' && c <= '9') ||
-           (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
 }
 
 /**
@@ -125,7 +125,10 @@ public:
     }
 
 private:
-    bool startsWith(std::string_view prefix) const { return text.substr(i, prefix.size()) == prefix; }
+    bool startsWith(std::string_view prefix) const
+    {
+        return text.substr(i, prefix.size()) == prefix;
+    }
 
     char at(std::size_t k) const { return k < text.size() ? text[k] : '\0'; }
 

@@ -1,5 +1,7 @@
 #include "send/processor/ListenerWarmUp.h"
 
+#include <limits>
+
 namespace tarnwick
 {
 namespace
@@ -17,12 +19,18 @@ void warmUpParameterListeners(juce::AudioProcessorValueTreeState& parameters)
     Nobody nobody;
     for (auto* parameter : parameters.processor.getParameters())
     {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-        {
-            parameters.addParameterListener(ranged->paramID, &nobody);
-            ranged->sendValueChangedMessageToListeners(ranged->getValue());
-            parameters.removeParameterListener(ranged->paramID, &nobody);
-        }
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+        auto* stored =
+            ranged != nullptr ? parameters.getRawParameterValue(ranged->paramID) : nullptr;
+        if (stored == nullptr)
+            continue;
+        parameters.addParameterListener(ranged->paramID, &nobody);
+        // The tree calls its listeners only for a value unlike the one it
+        // holds, and takes the parameter's own value back in doing so: the
+        // parameter itself is left untouched.
+        stored->store(std::numeric_limits<float>::quiet_NaN());
+        ranged->sendValueChangedMessageToListeners(ranged->getValue());
+        parameters.removeParameterListener(ranged->paramID, &nobody);
     }
 }
 

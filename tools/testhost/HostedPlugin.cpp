@@ -48,6 +48,25 @@ public:
     double sampleRate = 48000.0;
 };
 
+HostedPlugin::MessageThreadHold::MessageThreadHold()
+{
+    std::promise<void> held;
+    auto isHeld = held.get_future();
+    if (!juce::MessageManager::callAsync(
+            [&held, released = release.get_future().share()]
+            {
+                held.set_value();
+                released.wait();
+            }))
+        throw failure("the host's message loop has stopped");
+    isHeld.wait();
+}
+
+HostedPlugin::MessageThreadHold::~MessageThreadHold()
+{
+    release.set_value();
+}
+
 HostedPlugin::HostedPlugin(const juce::File& bundle) : playHead(std::make_unique<PlayHead>())
 {
     auto& runtime = HostRuntime::get();
@@ -255,6 +274,23 @@ void HostedPlugin::processBlock(juce::AudioBuffer<float>& buffer)
     midi.clear();
     instance->processBlock(buffer, midi);
     playHead->advanced += buffer.getNumSamples();
+}
+
+std::unique_ptr<HostedPlugin::MessageThreadHold>
+HostedPlugin::queueParameterChanges(const std::vector<std::pair<juce::String, float>>& changes)
+{
+    if (HostRuntime::get().isMessageThread())
+        throw std::invalid_argument(
+            "parameter changes for the process call come from the audio thread");
+    for (const auto& [id, normalised] : changes)
+        if (!(normalised >= 0.0f && normalised <= 1.0f))
+            throw std::invalid_argument("a normalised value lies between 0 and 1");
+    auto hold = std::make_unique<MessageThreadHold>();
+    // Off the message thread the framework's host only marks the value for the
+    // next process call (and for its controller, whose turn comes after the hold).
+    for (const auto& [id, normalised] : changes)
+        findParameter(id).setValue(normalised);
+    return hold;
 }
 
 int HostedPlugin::getLatencySamples() const
