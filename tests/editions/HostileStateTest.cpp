@@ -7,16 +7,6 @@
 
 namespace tarnwick::test
 {
-namespace
-{
-std::vector<float> values(const HostedPlugin& plugin)
-{
-    std::vector<float> result;
-    for (const auto& p : plugin.getParameters())
-        result.push_back(p.value);
-    return result;
-}
-} // namespace
 
 TEST(HostileState, DeepOrOversizedStatesAreRefusedByEveryModule)
 {
@@ -35,14 +25,14 @@ TEST(HostileState, DeepOrOversizedStatesAreRefusedByEveryModule)
         const bool isSend = plugin->getName().startsWith("SEND");
         setChoice(*plugin, isSend ? "bus" : "receiver", 2);
         plugin->setParameterPlain(isSend ? "gate" : "threshold", "-30");
-        const auto before = values(*plugin);
+        const auto before = plugin->getParameterValues();
         const auto componentBefore = plugin->getComponentState();
 
         for (const auto& [what, state] : states)
         {
             SCOPED_TRACE(what);
             plugin->setComponentState(state);
-            EXPECT_EQ(values(*plugin), before);
+            EXPECT_EQ(plugin->getParameterValues(), before);
             EXPECT_TRUE(plugin->getComponentState() == componentBefore);
         }
         Feed{*plugin, [](int, std::int64_t) { return 0.25f; }}.runBlocks(2);

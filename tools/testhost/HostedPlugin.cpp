@@ -215,6 +215,14 @@ ParameterInfo HostedPlugin::getParameter(const juce::String& id) const
     return HostRuntime::get().call([&] { return describe(findParameter(id).getParameterIndex()); });
 }
 
+std::vector<float> HostedPlugin::getParameterValues() const
+{
+    std::vector<float> values;
+    for (const auto& p : getParameters())
+        values.push_back(p.value);
+    return values;
+}
+
 void HostedPlugin::setParameter(const juce::String& id, float normalised)
 {
     if (!(normalised >= 0.0f && normalised <= 1.0f))

@@ -62,6 +62,8 @@ public:
 
     std::vector<ParameterInfo> getParameters() const;
     ParameterInfo getParameter(const juce::String& id) const;
+    // Every parameter's normalised value, in the plug-in's order.
+    std::vector<float> getParameterValues() const;
     void setParameter(const juce::String& id, float normalised);
     // Sets a parameter from a value in its own unit (or a choice's name), converted by
     // the plug-in's text parsing as a host's text entry would; returns the normalised value.

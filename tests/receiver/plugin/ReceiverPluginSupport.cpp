@@ -290,22 +290,4 @@ juce::MemoryBlock pluginStateBytes(const HostedPlugin& plugin)
     return juce::MemoryBlock(bytes.data() + at, std::min(bytes.size() - at, 9 + (size_t) length));
 }
 
-juce::MemoryBlock tagged(const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write("VC2!", 4);
-    out.writeInt((int) text.size());
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
-}
-
-std::vector<float> parameterValues(const HostedPlugin& plugin)
-{
-    std::vector<float> result;
-    for (const auto& p : plugin.getParameters())
-        result.push_back(p.value);
-    return result;
-}
-
 } // namespace tarnwick::test

@@ -133,10 +133,4 @@ float windowLevel(const std::vector<Published>& published, std::int64_t position
     component state; empty when there are none. */
 juce::MemoryBlock pluginStateBytes(const HostedPlugin& plugin);
 
-/** What setStateInformation expects: "VC2!", a 32-bit length, the text, a zero. */
-juce::MemoryBlock tagged(const std::string& text);
-
-/** The plug-in's parameters, normalised, in host order. */
-std::vector<float> parameterValues(const HostedPlugin& plugin);
-
 } // namespace tarnwick::test

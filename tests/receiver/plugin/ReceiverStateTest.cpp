@@ -1,4 +1,5 @@
 // The VORN Receiver's saved state, through the host's state calls.
+#include "HostileStates.h"
 #include "ReceiverPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,9 @@ TEST(ReceiverPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
 
     const auto saved = original->getState();
     auto restored = loadPlugin(bundles::receiverVorn());
-    ASSERT_NE(parameterValues(*restored), parameterValues(*original));
+    ASSERT_NE(restored->getParameterValues(), original->getParameterValues());
     restored->setState(saved);
-    EXPECT_EQ(parameterValues(*restored), parameterValues(*original));
+    EXPECT_EQ(restored->getParameterValues(), original->getParameterValues());
     EXPECT_TRUE(restored->getState() == saved);
     // Restored while no audio runs: the lookahead is the latency at once.
     EXPECT_EQ(restored->waitForLatencySamples(24000, 2000), 24000);
@@ -82,7 +83,7 @@ TEST(ReceiverPluginState, DamagedEmptyOrForeignStateChangesNothing)
     ASSERT_EQ(receiver->waitForLatencySamples(24000, 2000), 24000);
 
     const auto before = receiver->getComponentState();
-    const auto parametersBefore = parameterValues(*receiver);
+    const auto parametersBefore = receiver->getParameterValues();
     const auto good = pluginStateBytes(*receiver);
     ASSERT_GT(good.getSize(), 9u);
     const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
@@ -99,10 +100,12 @@ TEST(ReceiverPluginState, DamagedEmptyOrForeignStateChangesNothing)
         {"zero length", withWordAt(good, 4, 0)},
         {"negative length", withWordAt(good, 4, 0xffffffffu)},
         {"wrong magic", withWordAt(good, 0, 0x21324357u)},
-        {"unclosed XML", tagged(declaration + "<Parameters><PARAM id=\"attack\" value=\"5\"/>")},
+        {"unclosed XML",
+         hostile::stateBlob(declaration + "<Parameters><PARAM id=\"attack\" value=\"5\"/>")},
         {"foreign root",
-         tagged(declaration + "<Settings><PARAM id=\"attack\" value=\"5\"/></Settings>")},
-        {"not XML", tagged("attack=5 lookahead=5")},
+         hostile::stateBlob(declaration +
+                            "<Settings><PARAM id=\"attack\" value=\"5\"/></Settings>")},
+        {"not XML", hostile::stateBlob("attack=5 lookahead=5")},
         {"random bytes", noise},
     };
     for (const auto& [what, bytes] : cases)
@@ -110,7 +113,7 @@ TEST(ReceiverPluginState, DamagedEmptyOrForeignStateChangesNothing)
         SCOPED_TRACE(what);
         receiver->setComponentState(bytes);
         EXPECT_TRUE(receiver->getComponentState() == before);
-        EXPECT_EQ(parameterValues(*receiver), parametersBefore);
+        EXPECT_EQ(receiver->getParameterValues(), parametersBefore);
     }
     EXPECT_EQ(receiver->getLatencySamples(), 24000);
 }
@@ -129,8 +132,8 @@ TEST(ReceiverPluginState, ARootThatDiffersOnlyInCaseIsRefused)
     for (const auto* root : {"PARAMETERS", "parameters"})
     {
         SCOPED_TRACE(root);
-        receiver->setComponentState(tagged(declaration + "<" + root +
-                                           "><PARAM id=\"attack\" value=\"300\"/></" + root + ">"));
+        receiver->setComponentState(hostile::stateBlob(
+            declaration + "<" + root + "><PARAM id=\"attack\" value=\"300\"/></" + root + ">"));
         EXPECT_TRUE(receiver->getComponentState() == before);
     }
     EXPECT_EQ(receiver->getLatencySamples(), 4800);

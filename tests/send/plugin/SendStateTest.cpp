@@ -1,4 +1,5 @@
 // The loaded Send's saved state, through the host's state calls.
+#include "HostileStates.h"
 #include "SendPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,6 @@ void restoreWithLookahead(HostedPlugin& send, const juce::var& lookaheadMs)
     send.setComponentState(stateBlob(*xml));
 }
 
-// "VC2!", a 32-bit length, the XML text and a zero: what the plug-in writes.
-juce::MemoryBlock tagged(const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.write("VC2!", 4);
-    out.writeInt((int) text.size());
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
-}
-
 juce::MemoryBlock withWordAt(juce::MemoryBlock bytes, size_t offset, juce::uint32 value)
 {
     const auto le = juce::ByteOrder::swapIfBigEndian(value);
@@ -48,13 +38,6 @@ juce::MemoryBlock prefix(const juce::MemoryBlock& bytes, size_t size)
     return juce::MemoryBlock(bytes.getData(), size);
 }
 
-std::vector<float> values(const HostedPlugin& plugin)
-{
-    std::vector<float> result;
-    for (const auto& p : plugin.getParameters())
-        result.push_back(p.value);
-    return result;
-}
 } // namespace
 
 TEST(SendPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
@@ -74,7 +57,7 @@ TEST(SendPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
     restored->setState(saved);
     // Restored while stopped: the lookahead is the latency at once.
     EXPECT_EQ(restored->waitForLatencySamples(12000, 2000), 12000);
-    EXPECT_EQ(values(*restored), values(*original));
+    EXPECT_EQ(restored->getParameterValues(), original->getParameterValues());
     EXPECT_TRUE(restored->getState() == saved);
 
     // The plug-in's own bytes: magic, length, the XML on one line, a zero.
@@ -128,7 +111,7 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
     ASSERT_EQ(send->waitForLatencySamples(4800, 2000), 4800);
 
     const auto before = send->getComponentState();
-    const auto parametersBefore = values(*send);
+    const auto parametersBefore = send->getParameterValues();
     const auto good = stateBlob(*componentXml(*send));
     const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
     juce::MemoryBlock noise(512);
@@ -145,10 +128,12 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
         {"negative length", withWordAt(good, 4, 0xffffffffu)},
         {"wrong magic", withWordAt(good, 0, 0x21324357u)},
         {"unclosed XML",
-         tagged(declaration + "<Parameters lookaheadMs=\"900\"><PARAM id=\"gate\" value=\"-1\"/>")},
-        {"foreign root", tagged(declaration + "<Settings lookaheadMs=\"900\"><PARAM id=\"gate\" "
-                                              "value=\"-1\"/></Settings>")},
-        {"not XML", tagged("lookaheadMs=900 gate=-1")},
+         hostile::stateBlob(declaration +
+                            "<Parameters lookaheadMs=\"900\"><PARAM id=\"gate\" value=\"-1\"/>")},
+        {"foreign root",
+         hostile::stateBlob(declaration + "<Settings lookaheadMs=\"900\"><PARAM id=\"gate\" "
+                                          "value=\"-1\"/></Settings>")},
+        {"not XML", hostile::stateBlob("lookaheadMs=900 gate=-1")},
         {"random bytes", noise},
     };
     for (const auto& [what, bytes] : cases)
@@ -156,7 +141,7 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
         SCOPED_TRACE(what);
         send->setComponentState(bytes);
         EXPECT_TRUE(send->getComponentState() == before);
-        EXPECT_EQ(values(*send), parametersBefore);
+        EXPECT_EQ(send->getParameterValues(), parametersBefore);
     }
     EXPECT_EQ(send->getLatencySamples(), 4800);
 }
@@ -176,7 +161,7 @@ TEST(SendPluginState, StateTheFrameworkCannotParseSafelyIsRefused)
                              declaration + "<Parameters lookaheadMs=\"900\">\xff",
                              declaration + "<Parameters lookaheadMs=\"900\">&#x"})
     {
-        send->setComponentState(tagged(text));
+        send->setComponentState(hostile::stateBlob(text));
         EXPECT_TRUE(send->getComponentState() == before);
     }
 }

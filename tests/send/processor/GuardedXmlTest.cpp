@@ -110,34 +110,30 @@ TEST(GuardedXml, RefusesWhatTheParserWouldReadDifferently)
 // refused without recursion, and a real state is restored there as well.
 TEST(GuardedXml, StatesAreRestoredOnASixtyFourKilobyteStack)
 {
-    struct Job
+    struct Restore
     {
         vorn::TarnwickSendAudioProcessor processor;
-        juce::MemoryBlock saved;
-        juce::MemoryBlock deep = hostile::deeplyNested();
-    } job;
-    auto* gate = job.processor.parameters.getParameter("gate");
+        const juce::MemoryBlock* state = nullptr;
+    } restore;
+    auto* gate = restore.processor.parameters.getParameter("gate");
     gate->setValueNotifyingHost(gate->convertTo0to1(-20.0f));
-    job.processor.getStateInformation(job.saved);
+    juce::MemoryBlock saved;
+    restore.processor.getStateInformation(saved);
     gate->setValueNotifyingHost(gate->convertTo0to1(-45.0f));
 
-    runWithStack(
-        64 * 1024,
-        [](void* j)
-        {
-            auto& job = *static_cast<Job*>(j);
-            job.processor.setStateInformation(job.deep.getData(), (int) job.deep.getSize());
-        },
-        &job);
-    EXPECT_FLOAT_EQ(job.processor.parameters.getRawParameterValue("gate")->load(), -45.0f);
-
-    runWithStack(
-        64 * 1024,
-        [](void* j)
-        {
-            auto& job = *static_cast<Job*>(j);
-            job.processor.setStateInformation(job.saved.getData(), (int) job.saved.getSize());
-        },
-        &job);
-    EXPECT_FLOAT_EQ(job.processor.parameters.getRawParameterValue("gate")->load(), -20.0f);
+    const auto deep = hostile::deeplyNested();
+    for (const auto& [state, gateAfter] : {std::pair{&deep, -45.0f}, {&saved, -20.0f}})
+    {
+        restore.state = state;
+        runWithStack(
+            64 * 1024,
+            [](void* r)
+            {
+                auto& job = *static_cast<Restore*>(r);
+                job.processor.setStateInformation(job.state->getData(), (int) job.state->getSize());
+            },
+            &restore);
+        EXPECT_FLOAT_EQ(restore.processor.parameters.getRawParameterValue("gate")->load(),
+                        gateAfter);
+    }
 }
