@@ -4,6 +4,7 @@
 #include "bus/RegistryCohort.h"
 #include "receiver/parameters/ReceiverParameters.h"
 #include "receiver/sync/MessageThread.h"
+#include "send/common/ListenerWarmUp.h"
 #include "send/common/PluginState.h"
 
 #include <cmath>
@@ -24,6 +25,7 @@ ReceiverProcessorBase::ReceiverProcessorBase(
     : parameters(*this, nullptr, "Parameters", std::move(layout)), edition(std::move(editionIn)),
       levelBus(busSuffix)
 {
+    warmUpParameterListeners(parameters);
     syncManager = edition.makeSync(parameters);
     attackParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::attack);
     releaseParameter = parameterAs<juce::AudioParameterFloat>(parameters, receiverIds::release);

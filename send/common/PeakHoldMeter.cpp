@@ -11,7 +11,6 @@ void PeakHoldMeter::prepare(double sampleRate) noexcept
     meterSampleRate = sampleRate;
     decayBlockSize = 0;
     decayPerBlock = 1.0f;
-    inputLevel.store(0.0f, std::memory_order_relaxed);
 }
 
 void PeakHoldMeter::update(float blockPeak, int numSamples) noexcept

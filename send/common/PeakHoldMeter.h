@@ -17,6 +17,8 @@ public:
     /** Readings below this are shown as silence. */
     static constexpr float floor = 1.0e-6f;
 
+    /** Restarts the hold and the fall for a sample rate; the level shown
+        stays until the next block (clear() drops it too). */
     void prepare(double sampleRate) noexcept;
     /** One block of n samples whose peak was blockPeak. */
     void update(float blockPeak, int numSamples) noexcept;

@@ -1,6 +1,7 @@
 #include "send/processor/SendProcessorBase.h"
 
 #include "bus/HostTimeline.h"
+#include "send/common/ListenerWarmUp.h"
 #include "send/common/PluginState.h"
 #include "send/processor/LookaheadAdoption.h"
 
@@ -34,6 +35,7 @@ SendProcessorBase::SendProcessorBase(juce::AudioProcessorValueTreeState::Paramet
     : parameters(*this, nullptr, "Parameters", std::move(layout)), levelBus(busSuffix),
       busAssignment(BusAssignmentManager::sendCounterSuffix)
 {
+    warmUpParameterListeners(parameters);
     busParameter = parameterAs<juce::AudioParameterChoice>(parameters, sendIds::bus);
     gateParameter = parameterAs<juce::AudioParameterFloat>(parameters, sendIds::gate);
 
@@ -70,6 +72,7 @@ void SendProcessorBase::prepareToPlay(double sampleRate, int)
                       lookaheadMs.load());
 
     meter.prepare(sampleRate);
+    meter.clear();
     prepareProcessing(sampleRate);
 }
 

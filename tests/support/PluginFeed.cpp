@@ -64,12 +64,4 @@ juce::MemoryBlock pluginStateBytes(const HostedPlugin& plugin)
     return juce::MemoryBlock(bytes.data() + at, std::min(bytes.size() - at, 9 + (size_t) length));
 }
 
-std::vector<float> parameterValues(const HostedPlugin& plugin)
-{
-    std::vector<float> result;
-    for (const auto& p : plugin.getParameters())
-        result.push_back(p.value);
-    return result;
-}
-
 } // namespace tarnwick::test

@@ -46,7 +46,4 @@ private:
     of its own); empty when there are none. */
 juce::MemoryBlock pluginStateBytes(const HostedPlugin& plugin);
 
-/** The plug-in's parameters, normalised, in host order. */
-std::vector<float> parameterValues(const HostedPlugin& plugin);
-
 } // namespace tarnwick::test

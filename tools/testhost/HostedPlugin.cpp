@@ -59,6 +59,25 @@ public:
     std::atomic<bool> playing{true};
 };
 
+HostedPlugin::MessageThreadHold::MessageThreadHold()
+{
+    std::promise<void> held;
+    auto isHeld = held.get_future();
+    if (!juce::MessageManager::callAsync(
+            [&held, released = release.get_future().share()]
+            {
+                held.set_value();
+                released.wait();
+            }))
+        throw failure("the host's message loop has stopped");
+    isHeld.wait();
+}
+
+HostedPlugin::MessageThreadHold::~MessageThreadHold()
+{
+    release.set_value();
+}
+
 HostedPlugin::HostedPlugin(const juce::File& bundle) : playHead(std::make_unique<PlayHead>())
 {
     auto& runtime = HostRuntime::get();
@@ -208,6 +227,14 @@ ParameterInfo HostedPlugin::getParameter(const juce::String& id) const
     return HostRuntime::get().call([&] { return describe(findParameter(id).getParameterIndex()); });
 }
 
+std::vector<float> HostedPlugin::getParameterValues() const
+{
+    std::vector<float> values;
+    for (const auto& p : getParameters())
+        values.push_back(p.value);
+    return values;
+}
+
 void HostedPlugin::setParameter(const juce::String& id, float normalised)
 {
     if (!(normalised >= 0.0f && normalised <= 1.0f))
@@ -279,6 +306,23 @@ void HostedPlugin::processBlock(juce::AudioBuffer<float>& buffer)
     playHead->advanced += buffer.getNumSamples();
     if (playHead->playing)
         playHead->moved += buffer.getNumSamples();
+}
+
+std::unique_ptr<HostedPlugin::MessageThreadHold>
+HostedPlugin::queueParameterChanges(const std::vector<std::pair<juce::String, float>>& changes)
+{
+    if (HostRuntime::get().isMessageThread())
+        throw std::invalid_argument(
+            "parameter changes for the process call come from the audio thread");
+    for (const auto& [id, normalised] : changes)
+        if (!(normalised >= 0.0f && normalised <= 1.0f))
+            throw std::invalid_argument("a normalised value lies between 0 and 1");
+    auto hold = std::make_unique<MessageThreadHold>();
+    // Off the message thread the framework's host only marks the value for the
+    // next process call (and for its controller, whose turn comes after the hold).
+    for (const auto& [id, normalised] : changes)
+        findParameter(id).setValue(normalised);
+    return hold;
 }
 
 int HostedPlugin::getLatencySamples() const

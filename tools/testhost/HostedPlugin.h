@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarnwick
@@ -62,6 +64,8 @@ public:
 
     std::vector<ParameterInfo> getParameters() const;
     ParameterInfo getParameter(const juce::String& id) const;
+    // Every parameter's normalised value, in the plug-in's order.
+    std::vector<float> getParameterValues() const;
     void setParameter(const juce::String& id, float normalised);
     // Sets a parameter from a value in its own unit (or a choice's name), converted by
     // the plug-in's text parsing as a host's text entry would; returns the normalised value.
@@ -84,6 +88,17 @@ public:
     // Processes one block in place: buffer holds getNumBufferChannels() channels (inputs
     // first) and at most getBlockSize() samples.
     void processBlock(juce::AudioBuffer<float>& buffer);
+
+    // Holds the host's message thread inside one message while it exists.
+    class MessageThreadHold;
+
+    // Makes the next processBlock deliver these changes (ID and normalised value) inside
+    // its VST3 process call, as a DAW's automation arrives, and nowhere else: the host's
+    // message thread stays held until the returned hold goes, which should be after that
+    // block, so that the changes cannot reach the plug-in through its edit controller
+    // first. Call it on the thread that processes, never on the message thread.
+    [[nodiscard]] std::unique_ptr<MessageThreadHold>
+    queueParameterChanges(const std::vector<std::pair<juce::String, float>>& changes);
 
     int getLatencySamples() const;
     // Latency changes reach the host asynchronously, through the plug-in's message thread
@@ -140,6 +155,19 @@ private:
     juce::MidiBuffer midi;
     double sampleRate = 48000.0;
     int blockSize = 512;
+};
+
+class HostedPlugin::MessageThreadHold
+{
+public:
+    MessageThreadHold();
+    ~MessageThreadHold();
+
+    MessageThreadHold(const MessageThreadHold&) = delete;
+    MessageThreadHold& operator=(const MessageThreadHold&) = delete;
+
+private:
+    std::promise<void> release;
 };
 
 } // namespace tarnwick

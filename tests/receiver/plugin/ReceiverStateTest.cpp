@@ -1,6 +1,7 @@
 // The VORN Receiver's saved state, through the host's state calls.
 #include "DamagedStates.h"
 #include "DelayedSignal.h"
+#include "HostileStates.h"
 #include "ReceiverPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,9 @@ TEST(ReceiverPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
 
     const auto saved = original->getState();
     auto restored = loadPlugin(bundles::receiverVorn());
-    ASSERT_NE(parameterValues(*restored), parameterValues(*original));
+    ASSERT_NE(restored->getParameterValues(), original->getParameterValues());
     restored->setState(saved);
-    EXPECT_EQ(parameterValues(*restored), parameterValues(*original));
+    EXPECT_EQ(restored->getParameterValues(), original->getParameterValues());
     EXPECT_TRUE(restored->getState() == saved);
     // Restored while no audio runs: the lookahead is the latency at once.
     EXPECT_EQ(restored->waitForLatencySamples(24000, 2000), 24000);
@@ -75,7 +76,7 @@ TEST(ReceiverPluginState, DamagedEmptyOrForeignStateChangesNothing)
     ASSERT_EQ(receiver->waitForLatencySamples(24000, 2000), 24000);
 
     const auto before = receiver->getComponentState();
-    const auto parametersBefore = parameterValues(*receiver);
+    const auto parametersBefore = receiver->getParameterValues();
     const auto good = pluginStateBytes(*receiver);
     ASSERT_GT(good.getSize(), 9u);
 
@@ -84,7 +85,7 @@ TEST(ReceiverPluginState, DamagedEmptyOrForeignStateChangesNothing)
         SCOPED_TRACE(what);
         receiver->setComponentState(bytes);
         EXPECT_TRUE(receiver->getComponentState() == before);
-        EXPECT_EQ(parameterValues(*receiver), parametersBefore);
+        EXPECT_EQ(receiver->getParameterValues(), parametersBefore);
     }
     EXPECT_EQ(receiver->getLatencySamples(), 24000);
 }
@@ -103,8 +104,8 @@ TEST(ReceiverPluginState, ARootThatDiffersOnlyInCaseIsRefused)
     for (const auto* root : {"PARAMETERS", "parameters"})
     {
         SCOPED_TRACE(root);
-        receiver->setComponentState(tagged(declaration + "<" + root +
-                                           "><PARAM id=\"attack\" value=\"300\"/></" + root + ">"));
+        receiver->setComponentState(hostile::stateBlob(
+            declaration + "<" + root + "><PARAM id=\"attack\" value=\"300\"/></" + root + ">"));
         EXPECT_TRUE(receiver->getComponentState() == before);
     }
     EXPECT_EQ(receiver->getLatencySamples(), 4800);

@@ -258,6 +258,34 @@ TEST(ReceiverProcessor, LookaheadCoveredOnlyWhenEveryActiveSendMatchesIt)
     EXPECT_TRUE(processor.isLookaheadCovered()) << "OFF needs nobody";
 }
 
+// A host may prepare again at any time (a new block size, a restored state):
+// the side-chain meter keeps what it shows until the next block says otherwise.
+TEST(ReceiverProcessor, PrepareToPlayLeavesTheShownSidechainLevel)
+{
+    SharedAudioBus bus; // a Send's view of the bus, to feed events
+    Processor processor;
+    FakePlayHead head;
+    head.position = 1'000'000'000;
+    processor.setPlayHead(&head);
+    setPlain(processor, "receiver", 0);
+    processor.prepareToPlay(48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        bus.publishLevelEvent(0, head.position, 512, 0.5f, 0.25f);
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        head.position += 512;
+    }
+    const float shown = processor.getSidechainLevel();
+    ASSERT_GT(shown, 0.0f);
+
+    processor.prepareToPlay(44100.0, 256);
+    EXPECT_EQ(processor.getSidechainLevel(), shown);
+}
+
 TEST(ReceiverProcessor, RejectedStateChangesNoParameter)
 {
     Processor processor;

@@ -1,6 +1,7 @@
 // The loaded Send's saved state, through the host's state calls.
 #include "DamagedStates.h"
 #include "DelayedSignal.h"
+#include "HostileStates.h"
 #include "SendPluginSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(SendPluginState, RestoringIntoAFreshInstanceGivesBackTheSameBytes)
     restored->setState(saved);
     // Restored while stopped: the lookahead is the latency at once.
     EXPECT_EQ(restored->waitForLatencySamples(12000, 2000), 12000);
-    EXPECT_EQ(parameterValues(*restored), parameterValues(*original));
+    EXPECT_EQ(restored->getParameterValues(), original->getParameterValues());
     EXPECT_TRUE(restored->getState() == saved);
 
     // The plug-in's own bytes: magic, length, the XML on one line, a zero.
@@ -99,7 +100,7 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
     ASSERT_EQ(send->waitForLatencySamples(4800, 2000), 4800);
 
     const auto before = send->getComponentState();
-    const auto parametersBefore = parameterValues(*send);
+    const auto parametersBefore = send->getParameterValues();
     const auto good = stateBlob(*componentXml(*send));
 
     for (const auto& [what, bytes] : damagedStates(good))
@@ -107,7 +108,7 @@ TEST(SendPluginState, DamagedEmptyOrForeignStateChangesNothing)
         SCOPED_TRACE(what);
         send->setComponentState(bytes);
         EXPECT_TRUE(send->getComponentState() == before);
-        EXPECT_EQ(parameterValues(*send), parametersBefore);
+        EXPECT_EQ(send->getParameterValues(), parametersBefore);
     }
     EXPECT_EQ(send->getLatencySamples(), 4800);
 }
@@ -127,7 +128,7 @@ TEST(SendPluginState, StateTheFrameworkCannotParseSafelyIsRefused)
                              declaration + "<Parameters lookaheadMs=\"900\">\xff",
                              declaration + "<Parameters lookaheadMs=\"900\">&#x"})
     {
-        send->setComponentState(tagged(text));
+        send->setComponentState(hostile::stateBlob(text));
         EXPECT_TRUE(send->getComponentState() == before);
     }
 }

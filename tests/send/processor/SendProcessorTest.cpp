@@ -113,6 +113,21 @@ TEST(SendProcessor, SwitchingTheDelayNeitherAllocatesNorLocks)
     EXPECT_EQ(locks, 0);
 }
 
+TEST(SendProcessor, PrepareToPlayClearsTheInputMeter)
+{
+    Processor processor;
+    FakePlayHead head;
+    processor.setPlayHead(&head);
+    processor.prepareToPlay(48000.0, 512);
+    auto buffer = noise(2, 512);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    ASSERT_GT(processor.getInputLevel(), 0.0f);
+
+    processor.prepareToPlay(48000.0, 512);
+    EXPECT_EQ(processor.getInputLevel(), 0.0f);
+}
+
 TEST(SendProcessor, LayoutsAndFixedAnswers)
 {
     Processor processor;
