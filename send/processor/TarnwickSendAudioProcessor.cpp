@@ -1,5 +1,7 @@
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
+#include "send/editor/TarnwickSendProcessorEditor.h"
+
 namespace tarnwick::vorn
 {
 namespace
@@ -64,6 +66,11 @@ TarnwickSendAudioProcessor::TarnwickSendAudioProcessor()
     peakQParameter = parameterAs<AudioParameterFloat>(parameters, "peakQ");
     highShelfFreqParameter = parameterAs<AudioParameterFloat>(parameters, "highShelfFreq");
     highShelfGainParameter = parameterAs<AudioParameterFloat>(parameters, "highShelfGain");
+}
+
+juce::AudioProcessorEditor* TarnwickSendAudioProcessor::createEditor()
+{
+    return new TarnwickSendProcessorEditor(*this);
 }
 
 void TarnwickSendAudioProcessor::prepareProcessing(double sampleRate)
