@@ -1,0 +1,99 @@
+#pragma once
+
+#include "send/presets/PresetBoxController.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarnwick::test
+{
+
+/** HOME pointed at a fresh empty folder while the object lives, so the
+    documents folder is <home>/Documents. */
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    juce::File home() const { return folder; }
+    juce::File presetFolder(const PresetKind& kind) const;
+
+private:
+    juce::File folder;
+    std::string previousHome;
+    bool hadHome = false;
+};
+
+/** A processor with nothing but a parameter tree of a real layout. */
+class PresetTestProcessor : public juce::AudioProcessor
+{
+public:
+    explicit PresetTestProcessor(juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    /** Normalised values of every parameter, by ID. */
+    std::map<juce::String, float> values() const;
+    void set(const juce::String& id, float normalised);
+    /** Sets every parameter to a distinct value away from its default. */
+    void scramble(int seed);
+
+    const juce::String getName() const override { return "PresetTest"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters;
+};
+
+/** The VORN Send's real parameter layout (the Receivers' are in ReceiverParameters.h). */
+juce::AudioProcessorValueTreeState::ParameterLayout sendVornLayout();
+
+/** What an editor holds for its presets, with the chooser and the overwrite
+    prompt recorded instead of shown. */
+struct PresetEditorStub
+{
+    PresetEditorStub(PresetTestProcessor& processor, const PresetKind& kind);
+
+    /** The box's entries as "text=id", separators as "---". */
+    std::vector<std::string> entries() const;
+    /** Selects the first item with this text, as a user's click does. */
+    void choose(const juce::String& text);
+    /** Answers the oldest pending overwrite question. */
+    void answer(int result);
+
+    juce::Component editor;
+    juce::ComboBox presetBox;
+    juce::TextButton saveButton;
+    std::shared_ptr<juce::FileChooser> presetChooser;
+    PresetBoxController presets;
+
+    std::vector<int> launchFlags;
+    std::vector<juce::MessageBoxOptions> questions;
+    std::vector<std::function<void(int)>> pendingAnswers;
+};
+
+/** The entries a box shows for these preset names in this order. */
+std::vector<std::string> expectedEntries(const PresetKind& kind,
+                                         const std::vector<std::string>& names);
+
+/** The folder's preset names in the order the directory lists them. */
+std::vector<std::string> listingOrder(const juce::File& folder);
+
+/** Writes text to folder/name.preset (creating the folder). */
+juce::File writePreset(const juce::File& folder, const juce::String& name,
+                       const std::string& bytes);
+
+} // namespace tarnwick::test
