@@ -73,8 +73,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout sendVornLayout()
     return vorn::TarnwickSendAudioProcessor::createParameterLayout();
 }
 
-PresetEditorStub::PresetEditorStub(PresetTestProcessor& processor, const PresetKind& kind)
-    : presets(processor.parameters, kind, editor, presetBox, presetChooser,
+PresetEditorStub::PresetEditorStub(juce::AudioProcessorValueTreeState& parameters,
+                                   const PresetKind& kind)
+    : presets(parameters, kind, editor, presetBox, presetChooser,
               kind.saveItemInBox ? nullptr : &saveButton)
 {
     presets.setChooserLauncher([this](juce::FileChooser&, int flags, auto)

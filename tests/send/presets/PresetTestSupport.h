@@ -65,7 +65,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout sendVornLayout();
     prompt recorded instead of shown. */
 struct PresetEditorStub
 {
-    PresetEditorStub(PresetTestProcessor& processor, const PresetKind& kind);
+    PresetEditorStub(juce::AudioProcessorValueTreeState& parameters, const PresetKind& kind);
+    PresetEditorStub(PresetTestProcessor& processor, const PresetKind& kind)
+        : PresetEditorStub(processor.parameters, kind)
+    {
+    }
 
     /** The box's entries as "text=id", separators as "---". */
     std::vector<std::string> entries() const;
