@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI gui;
 
     // Everything the box draws with is built before the filesystem goes away.
-    test::PresetTestProcessor processor(test::sendVornLayout());
+    test::PresetTestProcessor processor(sendVornPresetKind());
     juce::Component editor;
     juce::ComboBox presetBox;
     std::shared_ptr<juce::FileChooser> presetChooser;

@@ -2,7 +2,6 @@
 // must change nothing, for every kind.
 #include "PresetTestSupport.h"
 
-#include "receiver/parameters/ReceiverParameters.h"
 #include "send/common/PluginState.h"
 #include "send/presets/PresetXml.h"
 
@@ -16,13 +15,12 @@ struct Kind
 {
     const char* name;
     const PresetKind& kind;
-    juce::AudioProcessorValueTreeState::ParameterLayout (*layout)();
 };
 
 const Kind kinds[] = {
-    {"send VORN", sendVornPresetKind(), sendVornLayout},
-    {"receiver VORN", receiverVornPresetKind(), vornReceiverParameterLayout},
-    {"receiver base", receiverBasePresetKind(), baseReceiverParameterLayout},
+    {"send VORN", sendVornPresetKind()},
+    {"receiver VORN", receiverVornPresetKind()},
+    {"receiver base", receiverBasePresetKind()},
 };
 
 std::string nested(int depth)
@@ -72,32 +70,19 @@ TEST_F(PresetReadingTest, DamagedHugeAndDeeplyNestedFilesChangeNothing)
             {"nested 17 deep", nested(17)},
             {"nested 100000 deep", nested(100000)},
         };
-        for (const auto& [what, bytes] : damaged)
-        {
-            SCOPED_TRACE(std::string(k.name) + ": " + what);
-            writePreset(home.presetFolder(k.kind), "Bad", bytes);
-            PresetTestProcessor processor(k.layout());
-            processor.scramble(7);
-            const auto before = processor.values();
-            PresetEditorStub stub(processor, k.kind);
-            stub.choose("Bad");
-            EXPECT_EQ(processor.values(), before);
-        }
-
-        // The limits themselves still read.
-        for (const auto& [what, bytes] : std::vector<std::pair<const char*, std::string>>{
-                 {"exactly 1 MB", validPreset(k.kind, maxGuardedXmlBytes)},
-                 {"nested 16 deep", nested(16)}})
-        {
-            SCOPED_TRACE(std::string(k.name) + ": " + what);
-            writePreset(home.presetFolder(k.kind), "Limit", bytes);
-            PresetTestProcessor processor(k.layout());
-            processor.scramble(7);
-            const auto before = processor.values();
-            PresetEditorStub stub(processor, k.kind);
-            stub.choose("Limit");
-            EXPECT_NE(processor.values(), before);
-        }
+        const std::vector<std::pair<const char*, std::string>> limits{
+            {"exactly 1 MB", validPreset(k.kind, maxGuardedXmlBytes)},
+            {"nested 16 deep", nested(16)}};
+        for (const auto& [files, changes] : {std::pair(&damaged, false), std::pair(&limits, true)})
+            for (const auto& [what, bytes] : *files)
+            {
+                SCOPED_TRACE(std::string(k.name) + ": " + what);
+                writePreset(home.presetFolder(k.kind), "File", bytes);
+                PresetTestProcessor processor(k.kind);
+                processor.scramble(7);
+                const auto before = processor.values();
+                EXPECT_EQ(valuesAfterChoosing(processor, k.kind, "File") != before, changes);
+            }
     }
 }
 
@@ -136,16 +121,14 @@ TEST_F(PresetReadingTest, ReadingRules)
     {
         SCOPED_TRACE(c.what);
         writePreset(home.presetFolder(kind), "Foreign", c.text);
-        PresetTestProcessor processor(sendVornLayout());
+        PresetTestProcessor processor(kind);
         processor.scramble(8);
-        PresetTestProcessor reference(sendVornLayout());
+        PresetTestProcessor reference(kind);
         reference.scramble(8);
         for (const auto& [id, value] : c.changes)
             reference.set(id, value);
         const auto expected = reference.values();
-        PresetEditorStub stub(processor, kind);
-        stub.choose("Foreign");
-        EXPECT_EQ(processor.values(), expected);
+        EXPECT_EQ(valuesAfterChoosing(processor, kind, "Foreign"), expected);
     }
 }
 

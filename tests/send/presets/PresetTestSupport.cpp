@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include "receiver/parameters/ReceiverParameters.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
 #include <cstdlib>
@@ -37,8 +38,19 @@ juce::File TemporaryHome::presetFolder(const PresetKind& kind) const
     return folder.getChildFile("Documents").getChildFile(kind.relativeFolder);
 }
 
-PresetTestProcessor::PresetTestProcessor(juce::AudioProcessorValueTreeState::ParameterLayout layout)
-    : parameters(*this, nullptr, "Parameters", std::move(layout))
+namespace
+{
+juce::AudioProcessorValueTreeState::ParameterLayout layoutOf(const PresetKind& kind)
+{
+    if (&kind == &sendVornPresetKind())
+        return vorn::TarnwickSendAudioProcessor::createParameterLayout();
+    return &kind == &receiverVornPresetKind() ? vornReceiverParameterLayout()
+                                              : baseReceiverParameterLayout();
+}
+} // namespace
+
+PresetTestProcessor::PresetTestProcessor(const PresetKind& kind)
+    : parameters(*this, nullptr, "Parameters", layoutOf(kind))
 {
 }
 
@@ -66,11 +78,6 @@ void PresetTestProcessor::scramble(int seed)
             std::fmod(parameter->getDefaultValue() + 0.3f + 0.4f * random.nextFloat(), 1.0f);
         parameter->setValueNotifyingHost(target);
     }
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout sendVornLayout()
-{
-    return vorn::TarnwickSendAudioProcessor::createParameterLayout();
 }
 
 PresetEditorStub::PresetEditorStub(juce::AudioProcessorValueTreeState& parameters,
@@ -119,6 +126,13 @@ void PresetEditorStub::answer(int result)
     auto done = std::move(pendingAnswers.front());
     pendingAnswers.erase(pendingAnswers.begin());
     done(result);
+}
+
+std::map<juce::String, float> valuesAfterChoosing(PresetTestProcessor& processor,
+                                                  const PresetKind& kind, const juce::String& item)
+{
+    PresetEditorStub(processor, kind).choose(item);
+    return processor.values();
 }
 
 std::vector<std::string> expectedEntries(const PresetKind& kind,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "send/common/SuiteProcessor.h"
 #include "send/presets/PresetBoxController.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
 #include <string>
@@ -26,11 +28,20 @@ private:
     bool hadHome = false;
 };
 
+/** A test with its own home; `folder` is the kind's preset folder in it. */
+template <const PresetKind& (*kindOf)()> class PresetFolderTest : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    juce::File folder = home.presetFolder(kindOf());
+};
+
 /** A processor with nothing but a parameter tree of a real layout. */
-class PresetTestProcessor : public juce::AudioProcessor
+class PresetTestProcessor : public SuiteProcessor
 {
 public:
-    explicit PresetTestProcessor(juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    /** With the real parameters of the edition that stores this kind. */
+    explicit PresetTestProcessor(const PresetKind& kind);
 
     /** Normalised values of every parameter, by ID. */
     std::map<juce::String, float> values() const;
@@ -40,26 +51,14 @@ public:
 
     const juce::String getName() const override { return "PresetTest"; }
     void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock&) override {}
     void setStateInformation(const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };
-
-/** The VORN Send's real parameter layout (the Receivers' are in ReceiverParameters.h). */
-juce::AudioProcessorValueTreeState::ParameterLayout sendVornLayout();
 
 /** What an editor holds for its presets, with the chooser and the overwrite
     prompt recorded instead of shown. */
@@ -88,6 +87,10 @@ struct PresetEditorStub
     std::vector<juce::MessageBoxOptions> questions;
     std::vector<std::function<void(int)>> pendingAnswers;
 };
+
+/** The processor's values after choosing the item in a new box of the kind. */
+std::map<juce::String, float> valuesAfterChoosing(PresetTestProcessor& processor,
+                                                  const PresetKind& kind, const juce::String& item);
 
 /** The entries a box shows for these preset names in this order. */
 std::vector<std::string> expectedEntries(const PresetKind& kind,

@@ -15,12 +15,7 @@ namespace
 const PresetKind& vorn = receiverVornPresetKind();
 const PresetKind& base = receiverBasePresetKind();
 
-class ReceiverPresetTest : public ::testing::Test
-{
-protected:
-    TemporaryHome home;
-    juce::File folder = home.presetFolder(vorn);
-};
+using ReceiverPresetTest = PresetFolderTest<receiverVornPresetKind>;
 
 TEST_F(ReceiverPresetTest, BothEditionsShareOneFolder)
 {
@@ -35,7 +30,7 @@ TEST_F(ReceiverPresetTest, BothEditionsShareOneFolder)
 
 TEST_F(ReceiverPresetTest, BaseBoxListsNoSaveItemAndItsSaveButtonSavesIntoAnEmptyFolder)
 {
-    PresetTestProcessor processor(baseReceiverParameterLayout());
+    PresetTestProcessor processor(base);
     processor.scramble(1);
     PresetEditorStub stub(processor, base);
 
@@ -66,23 +61,21 @@ TEST_F(ReceiverPresetTest, PresetsCrossBetweenTheEditions)
     {
         const char* what;
         const PresetKind& writerKind;
-        juce::AudioProcessorValueTreeState::ParameterLayout (*writerLayout)();
         const PresetKind& readerKind;
-        juce::AudioProcessorValueTreeState::ParameterLayout (*readerLayout)();
     };
     const Direction directions[] = {
-        {"base to VORN", base, baseReceiverParameterLayout, vorn, vornReceiverParameterLayout},
-        {"VORN to base", vorn, vornReceiverParameterLayout, base, baseReceiverParameterLayout},
+        {"base to VORN", base, vorn},
+        {"VORN to base", vorn, base},
     };
     for (const auto& d : directions)
     {
         SCOPED_TRACE(d.what);
         folder.deleteRecursively();
-        PresetTestProcessor writer(d.writerLayout());
+        PresetTestProcessor writer(d.writerKind);
         writer.scramble(2);
         PresetEditorStub(writer, d.writerKind).presets.savePreset("Shared");
 
-        PresetTestProcessor reader(d.readerLayout());
+        PresetTestProcessor reader(d.readerKind);
         reader.scramble(3);
         const auto before = reader.values();
         PresetEditorStub stub(reader, d.readerKind);
@@ -101,12 +94,10 @@ TEST_F(ReceiverPresetTest, DefaultResetsTheStoredParametersOnly)
 {
     for (const auto* kind : {&vorn, &base})
     {
-        PresetTestProcessor processor(kind == &vorn ? vornReceiverParameterLayout()
-                                                    : baseReceiverParameterLayout());
+        PresetTestProcessor processor(*kind);
         processor.scramble(4);
         const auto before = processor.values();
-        PresetEditorStub stub(processor, *kind);
-        stub.choose("Default");
+        valuesAfterChoosing(processor, *kind, "Default");
 
         for (const auto* id : {receiverIds::receiver, receiverIds::syncEnabled, receiverIds::bypass,
                                receiverIds::meterSource})
@@ -132,7 +123,7 @@ TEST_F(ReceiverPresetTest, DefaultResetsTheStoredParametersOnly)
 
 TEST_F(ReceiverPresetTest, ASendPresetInTheReceiverFolderChangesNothing)
 {
-    PresetTestProcessor send(sendVornLayout());
+    PresetTestProcessor send(sendVornPresetKind());
     send.scramble(5);
     writePreset(folder, "FromSend",
                 PresetXml::createText(send.parameters, sendVornPresetKind().presetParameterIds)
@@ -140,13 +131,10 @@ TEST_F(ReceiverPresetTest, ASendPresetInTheReceiverFolderChangesNothing)
 
     for (const auto* kind : {&vorn, &base})
     {
-        PresetTestProcessor processor(kind == &vorn ? vornReceiverParameterLayout()
-                                                    : baseReceiverParameterLayout());
+        PresetTestProcessor processor(*kind);
         processor.scramble(6);
         const auto before = processor.values();
-        PresetEditorStub stub(processor, *kind);
-        stub.choose("FromSend");
-        EXPECT_EQ(processor.values(), before);
+        EXPECT_EQ(valuesAfterChoosing(processor, *kind, "FromSend"), before);
     }
 }
 

@@ -14,12 +14,7 @@ namespace
 {
 const PresetKind& kind = sendVornPresetKind();
 
-class SendPresetBoxTest : public ::testing::Test
-{
-protected:
-    TemporaryHome home;
-    juce::File folder = home.presetFolder(kind);
-};
+using SendPresetBoxTest = PresetFolderTest<sendVornPresetKind>;
 
 TEST_F(SendPresetBoxTest, ListsDefaultThenTheFilesInListingOrderThenTheSaveItem)
 {
@@ -31,7 +26,7 @@ TEST_F(SendPresetBoxTest, ListsDefaultThenTheFilesInListingOrderThenTheSaveItem)
         writePreset(folder.getParentDirectory(), "NotInTheFolder", "<PARAMETERS/>");
         folder.getChildFile("notes.txt").replaceWithText("not a preset");
 
-        PresetTestProcessor processor(sendVornLayout());
+        PresetTestProcessor processor(kind);
         PresetEditorStub stub(processor, kind);
 
         ASSERT_TRUE(folder.isDirectory()) << "the list creates the folder";
@@ -50,7 +45,7 @@ TEST_F(SendPresetBoxTest, ListsDefaultThenTheFilesInListingOrderThenTheSaveItem)
 
 TEST_F(SendPresetBoxTest, SavedPresetRestoresTheThirteenInAnotherInstanceAndNothingElse)
 {
-    PresetTestProcessor source(sendVornLayout());
+    PresetTestProcessor source(kind);
     source.scramble(1);
     PresetEditorStub sourceBox(source, kind);
     sourceBox.presets.savePreset("Warm");
@@ -73,7 +68,7 @@ TEST_F(SendPresetBoxTest, SavedPresetRestoresTheThirteenInAnotherInstanceAndNoth
     EXPECT_EQ(written, kind.presetParameterIds);
     EXPECT_EQ(sourceBox.entries(), expectedEntries(kind, {"Warm"})) << "saving rebuilds the list";
 
-    PresetTestProcessor target(sendVornLayout());
+    PresetTestProcessor target(kind);
     target.scramble(2);
     const auto before = target.values();
     PresetEditorStub targetBox(target, kind);
@@ -91,12 +86,12 @@ TEST_F(SendPresetBoxTest, SavedPresetRestoresTheThirteenInAnotherInstanceAndNoth
 
 TEST_F(SendPresetBoxTest, DefaultResetsByItsTextEvenBesideAFileNamedDefault)
 {
-    PresetTestProcessor other(sendVornLayout());
+    PresetTestProcessor other(kind);
     other.scramble(3);
     writePreset(folder, "Default",
                 PresetXml::createText(other.parameters, kind.presetParameterIds).toStdString());
 
-    PresetTestProcessor processor(sendVornLayout());
+    PresetTestProcessor processor(kind);
     PresetEditorStub stub(processor, kind);
     ASSERT_EQ(stub.entries(), expectedEntries(kind, {"Default"}));
 
@@ -117,7 +112,7 @@ TEST_F(SendPresetBoxTest, DefaultResetsByItsTextEvenBesideAFileNamedDefault)
 
 TEST_F(SendPresetBoxTest, SaveItemShowsMenuAgainAndOpensTheChooserInThePresetFolder)
 {
-    PresetTestProcessor processor(sendVornLayout());
+    PresetTestProcessor processor(kind);
     PresetEditorStub stub(processor, kind);
     stub.choose("Save Preset...");
 
@@ -166,7 +161,7 @@ TEST_F(SendPresetBoxTest, OverwriteIsAskedAndDecidedOnTheFileThatIsWritten)
         if (c.chosenExists && !chosen.exists())
             writePreset(c.chosenFolder, "Warm", oldText);
 
-        PresetTestProcessor processor(sendVornLayout());
+        PresetTestProcessor processor(kind);
         processor.scramble(5);
         PresetEditorStub stub(processor, kind);
         stub.presets.handleSaveChooserResult(chosen);
@@ -207,7 +202,7 @@ TEST_F(SendPresetBoxTest, AnAnswerAfterTheEditorClosedDoesNothing)
     writePreset(folder, "Warm", "<PARAMETERS/>");
     std::function<void(int)> late;
     {
-        PresetTestProcessor processor(sendVornLayout());
+        PresetTestProcessor processor(kind);
         PresetEditorStub stub(processor, kind);
         stub.presets.handleSaveChooserResult(folder.getChildFile("Warm.preset"));
         ASSERT_EQ(stub.pendingAnswers.size(), 1u);
