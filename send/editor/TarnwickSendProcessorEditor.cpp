@@ -22,7 +22,9 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
 
 TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProcessor& p,
                                                          const ResourceTable& table)
-    : juce::AudioProcessorEditor(p), resources(table), audioProcessor(p)
+    : juce::AudioProcessorEditor(p), resources(table),
+      presets(p.parameters, sendVornPresetKind(), *this, presetBox, presetChooser),
+      audioProcessor(p)
 {
     customLookAndFeel = std::make_unique<send::CustomLookAndFeel>(resources);
 
@@ -31,7 +33,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
     inputMeter = std::make_unique<InputMeter>(resources.getNamedResource);
     addAndMakeVisible(*inputMeter);
 
-    setupPresetBox();
+    presets.setupPresetBox(customLookAndFeel.get());
 
     setupBigKnob(thresholdKnob, {});
     setupBigKnob(makeupKnob, " dB");
@@ -84,7 +86,7 @@ TarnwickSendProcessorEditor::~TarnwickSendProcessorEditor()
     try
     {
         vblankAttachment = {};
-        presetBox.removeListener(this);
+        presetBox.removeListener(&presets);
 
         for (auto* a :
              {&compThresholdAttachment, &compMakeupAttachment, &lowShelfGainAttachment,
@@ -103,19 +105,6 @@ TarnwickSendProcessorEditor::~TarnwickSendProcessorEditor()
     {
     }
 }
-
-void TarnwickSendProcessorEditor::setupPresetBox()
-{
-    presetBox.setTextWhenNothingSelected("MENU");
-    presetBox.addListener(this);
-    presetBox.setColour(juce::ComboBox::backgroundColourId, juce::Colour(transparent));
-    presetBox.setColour(juce::ComboBox::outlineColourId, juce::Colour(transparent));
-    presetBox.setColour(juce::ComboBox::textColourId, juce::Colours::white);
-    presetBox.setLookAndFeel(customLookAndFeel.get());
-    addAndMakeVisible(presetBox);
-}
-
-void TarnwickSendProcessorEditor::comboBoxChanged(juce::ComboBox*) {}
 
 void TarnwickSendProcessorEditor::setupBigKnob(juce::Slider& slider, const juce::String& suffix)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "send/presets/PresetBoxController.h"
 #include "send/ui/CustomLookAndFeel.h"
 #include "send/widgets/ClickableLabel.h"
 #include "send/widgets/InputMeter.h"
@@ -20,8 +21,7 @@ class TarnwickSendAudioProcessor;
     which knows them by component name), the preset box, the gain-reduction and input meters
     polled at every display refresh, a version label and the "Manual" link.
 */
-class TarnwickSendProcessorEditor : public juce::AudioProcessorEditor,
-                                    private juce::ComboBox::Listener
+class TarnwickSendProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit TarnwickSendProcessorEditor(TarnwickSendAudioProcessor&);
@@ -47,9 +47,6 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    void comboBoxChanged(juce::ComboBox*) override;
-
-    void setupPresetBox();
     void setupBigKnob(juce::Slider&, const juce::String& suffix);
     void setupSmallKnob(juce::Slider&, const juce::String& suffix);
     void setupKnob(juce::Slider&, const char* name, int textBoxWidth, const juce::String& suffix);
@@ -69,6 +66,7 @@ private:
     std::unique_ptr<InputMeter> inputMeter;
     juce::ComboBox presetBox;
     std::shared_ptr<juce::FileChooser> presetChooser;
+    PresetBoxController presets; // the box's listener: loads, resets and saves presets
 
     juce::Slider thresholdKnob, makeupKnob;
     juce::Slider lowShelfGainKnob, lowShelfFreqKnob, peakGainKnob, peakFreqKnob, peakQKnob,
