@@ -1,5 +1,8 @@
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
+#include "send/editor/TarnwickSendProcessorEditor.h"
+#include "send/processor/SendVornParameterIds.h"
+
 namespace tarnwick::vorn
 {
 namespace
@@ -29,41 +32,49 @@ TarnwickSendAudioProcessor::createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add(
         makeBusParameter("Send  "), makeGateParameter(),
-        boolParam("compEnabled", "Compressor", false), boolParam("eqEnabled", "Equalizer", false),
-        boolParam("compressorFirst", "Compressor First", true),
-        boolParam("preProcess", "Pre-Process", false),
-        boolParam("sendBypass", "Send Bypass", false),
-        floatParam("compThreshold", "Threshold", {0.0f, 100.0f, 0.25f, 1.0f}, 40.0f),
-        floatParam("compMakeup", "Makeup Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
-        boolParam("compLimit", "Limit", false),
-        floatParam("lowShelfFreq", "Low Shelf Freq", {20.0f, 500.0f, 0.1f, 0.4f}, 100.0f),
-        floatParam("lowShelfGain", "Low Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
-        floatParam("peakFreq", "Peak Freq", {200.0f, 8000.0f, 1.0f, 0.3f}, 1000.0f),
-        floatParam("peakGain", "Peak Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
-        floatParam("peakQ", "Peak Bandwidth", {0.1f, 10.0f, 0.01f, 0.5f}, 0.7f),
-        floatParam("highShelfFreq", "High Shelf Freq", {1000.0f, 20000.0f, 1.0f, 0.3f}, 8000.0f),
-        floatParam("highShelfGain", "High Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f));
+        boolParam(sendIds::compEnabled, "Compressor", false),
+        boolParam(sendIds::eqEnabled, "Equalizer", false),
+        boolParam(sendIds::compressorFirst, "Compressor First", true),
+        boolParam(sendIds::preProcess, "Pre-Process", false),
+        boolParam(sendIds::sendBypass, "Send Bypass", false),
+        floatParam(sendIds::compThreshold, "Threshold", {0.0f, 100.0f, 0.25f, 1.0f}, 40.0f),
+        floatParam(sendIds::compMakeup, "Makeup Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+        boolParam(sendIds::compLimit, "Limit", false),
+        floatParam(sendIds::lowShelfFreq, "Low Shelf Freq", {20.0f, 500.0f, 0.1f, 0.4f}, 100.0f),
+        floatParam(sendIds::lowShelfGain, "Low Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+        floatParam(sendIds::peakFreq, "Peak Freq", {200.0f, 8000.0f, 1.0f, 0.3f}, 1000.0f),
+        floatParam(sendIds::peakGain, "Peak Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f),
+        floatParam(sendIds::peakQ, "Peak Bandwidth", {0.1f, 10.0f, 0.01f, 0.5f}, 0.7f),
+        floatParam(sendIds::highShelfFreq, "High Shelf Freq", {1000.0f, 20000.0f, 1.0f, 0.3f},
+                   8000.0f),
+        floatParam(sendIds::highShelfGain, "High Shelf Gain", {-18.0f, 18.0f, 0.1f, 1.0f}, 0.0f));
     return layout;
 }
 
 TarnwickSendAudioProcessor::TarnwickSendAudioProcessor(const juce::String& busSuffix)
     : SendProcessorBase(createParameterLayout(), busSuffix)
 {
-    compEnabledParameter = parameterAs<AudioParameterBool>(parameters, "compEnabled");
-    eqEnabledParameter = parameterAs<AudioParameterBool>(parameters, "eqEnabled");
-    compressorFirstParameter = parameterAs<AudioParameterBool>(parameters, "compressorFirst");
-    preProcessParameter = parameterAs<AudioParameterBool>(parameters, "preProcess");
-    sendBypassParameter = parameterAs<AudioParameterBool>(parameters, "sendBypass");
-    compThresholdParameter = parameterAs<AudioParameterFloat>(parameters, "compThreshold");
-    compMakeupParameter = parameterAs<AudioParameterFloat>(parameters, "compMakeup");
-    compLimitParameter = parameterAs<AudioParameterBool>(parameters, "compLimit");
-    lowShelfFreqParameter = parameterAs<AudioParameterFloat>(parameters, "lowShelfFreq");
-    lowShelfGainParameter = parameterAs<AudioParameterFloat>(parameters, "lowShelfGain");
-    peakFreqParameter = parameterAs<AudioParameterFloat>(parameters, "peakFreq");
-    peakGainParameter = parameterAs<AudioParameterFloat>(parameters, "peakGain");
-    peakQParameter = parameterAs<AudioParameterFloat>(parameters, "peakQ");
-    highShelfFreqParameter = parameterAs<AudioParameterFloat>(parameters, "highShelfFreq");
-    highShelfGainParameter = parameterAs<AudioParameterFloat>(parameters, "highShelfGain");
+    compEnabledParameter = parameterAs<AudioParameterBool>(parameters, sendIds::compEnabled);
+    eqEnabledParameter = parameterAs<AudioParameterBool>(parameters, sendIds::eqEnabled);
+    compressorFirstParameter =
+        parameterAs<AudioParameterBool>(parameters, sendIds::compressorFirst);
+    preProcessParameter = parameterAs<AudioParameterBool>(parameters, sendIds::preProcess);
+    sendBypassParameter = parameterAs<AudioParameterBool>(parameters, sendIds::sendBypass);
+    compThresholdParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::compThreshold);
+    compMakeupParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::compMakeup);
+    compLimitParameter = parameterAs<AudioParameterBool>(parameters, sendIds::compLimit);
+    lowShelfFreqParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::lowShelfFreq);
+    lowShelfGainParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::lowShelfGain);
+    peakFreqParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::peakFreq);
+    peakGainParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::peakGain);
+    peakQParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::peakQ);
+    highShelfFreqParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::highShelfFreq);
+    highShelfGainParameter = parameterAs<AudioParameterFloat>(parameters, sendIds::highShelfGain);
+}
+
+juce::AudioProcessorEditor* TarnwickSendAudioProcessor::createEditor()
+{
+    return new TarnwickSendProcessorEditor(*this);
 }
 
 void TarnwickSendAudioProcessor::prepareProcessing(double sampleRate)

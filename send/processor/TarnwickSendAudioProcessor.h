@@ -26,8 +26,8 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using SendProcessorBase::processBlock;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     /** Gain reduction in dB for the editor's meter, aligned with the output. */
     float getDisplayGainReductionDb() const noexcept { return displayGainReductionDb.load(); }

@@ -1,3 +1,5 @@
+#include "tools/testhost/XDisplaySupport.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +12,7 @@ int main(int argc, char** argv)
     // system's own copy hidden, a registration that does not last shows up as a wrong font.
     setenv("JUCE_FONT_PATH", "/usr/share/fonts/truetype/dejavu", 1);
 
+    tarnwick::prepareXDisplayForHosting();
     juce::ScopedJuceInitialiser_GUI gui;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,6 +10,8 @@
 #include "resources/SendBaseResources.h"
 #include "resources/SendVornResources.h"
 #include "send-base/ui/CustomLookAndFeel.h"
+#include "send/editor/TarnwickSendProcessorEditor.h"
+#include "send/processor/TarnwickSendAudioProcessor.h"
 #include "send/ui/CustomLookAndFeel.h"
 #include "send/widgets/ClickableLabel.h"
 #include "send/widgets/InputMeter.h"
@@ -346,31 +348,18 @@ juce::Image sendVorn()
 
     sheet.section("Editor (800 x 600)");
     {
-        MockEditor editor(lookup, "sendbackgroundtwo_png", 800, 600, lf);
-        editor.place(std::make_unique<VUMeter>(lookup), {216, 157, 201, 135}).setReductionDb(6.0f);
-        editor.place(std::make_unique<InputMeter>(lookup), {692, 333, 36, 200}).setLevelDb(-14.0f);
-        editor.place(combo("MENU"), {217, 112, 202, 24});
-        editor.place(knob("BigKnob", 0, 100, 40, 65, 18), {38, 164, 107, 126});
-        editor.place(knob("BigKnob", -18, 18, 4.5, 65, 18, " dB"), {472, 164, 107, 126});
-        editor.place(knob("SmallKnob", -18, 18, 3, 56, 18, " dB"), {62, 370, 52, 72});
-        editor.place(knob("SmallKnob", -18, 18, -6, 56, 18, " dB"), {228, 370, 52, 72});
-        editor.place(knob("SmallKnob", -18, 18, 0, 56, 18, " dB"), {502, 370, 52, 72});
-        editor.place(knob("SmallKnob", 20, 500, 100, 56, 18, " Hz", 0.4), {62, 474, 52, 72});
-        editor.place(knob("SmallKnob", 200, 8000, 1000, 56, 18, " Hz", 0.3), {228, 474, 52, 72});
-        editor.place(knob("SmallKnob", 0.1, 10, 0.7, 56, 18, "", 0.5), {332, 474, 52, 72});
-        editor.place(knob("SmallKnob", 1000, 20000, 8000, 56, 18, " Hz", 0.3), {502, 474, 52, 72});
-        auto& bus = editor.place(knob("SendKnob", 0, 3, 1, 52, 18), {683, 250, 52, 72});
-        bus.setNumDecimalPlacesToDisplay(0);
-        editor.place(fader("Gate", -60, 0, -24, 52, 1.2), {684, 333, 52, 216});
-        editor.place(toggle("CompButton", true), {69, 119, 46, 30});
-        editor.place(toggle("EqButton", true), {332, 332, 46, 30});
-        editor.place(toggle("PreProcessButton", false), {690, 133, 46, 30});
-        editor.place(toggle("SendBypassButton", false), {690, 183, 46, 30});
-        editor.place(toggle("CompLimitSwitch", false), {159, 281, 29, 16});
-        editor.place(toggle("DirectionSwitch", true), {431, 337, 29, 16});
-        editor.place(label("version V-3.0.1"), {720, 580, 72, 15});
-        editor.place(manualLink(), {533, 116, 80, 20});
-        sheet.add(editor, "Send VORN editor stand-in");
+        // The real editor, on a processor showing a few settings.
+        vorn::TarnwickSendAudioProcessor processor;
+        for (const auto& [id, value] : {std::pair{"compEnabled", 1.0f},
+                                        {"eqEnabled", 1.0f},
+                                        {"compMakeup", 0.62f},
+                                        {"lowShelfGain", 0.58f},
+                                        {"peakGain", 0.33f},
+                                        {"bus", 1.0f / 3.0f},
+                                        {"gate", 0.5f}})
+            processor.parameters.getParameter(id)->setValueNotifyingHost(value);
+        vorn::TarnwickSendProcessorEditor editor(processor);
+        sheet.add(editor, "Send VORN editor");
     }
 
     sheet.section("Knobs at 0, mid and full");

@@ -1,0 +1,53 @@
+// Writes a module's manual page at build time, from the processor's own parameters, so the
+// table of controls cannot drift from the code:
+//   tarnwick-manual-page <module> <output.html>
+#include "ManualPage.h"
+
+#include "send/processor/TarnwickSendAudioProcessor.h"
+
+#include <iostream>
+
+namespace
+{
+using tarnwick::manual::PageText;
+
+const PageText sendVornText{
+    "Tarnwick Send VORN",
+    "<p>Place the Send on the track that triggers the ducking. It measures the peak level of "
+    "every audio block and publishes it, stamped with the block's timeline position, to the "
+    "Receivers of every host process on this computer. Its equaliser and compressor shape the "
+    "signal before it is measured (Pre-Process on) or the audio that leaves the plug-in "
+    "(Pre-Process off). The Send adopts the largest lookahead of the Receivers it plays with "
+    "and delays its own track by it, so both tracks stay aligned; the host compensates that "
+    "delay.</p>\n<p>The gate publishes nothing below its threshold; Send Bypass publishes "
+    "silence while the audio passes unchanged. Presets hold the equaliser and compressor "
+    "settings.</p>"};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::cerr << "usage: tarnwick-manual-page send-vorn <output.html>\n";
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    const juce::String module(argv[1]);
+    juce::String page;
+
+    if (module == "send-vorn")
+    {
+        tarnwick::vorn::TarnwickSendAudioProcessor processor;
+        page = tarnwick::manual::makeManualPage(processor, sendVornText);
+    }
+    else
+    {
+        std::cerr << "unknown module " << argv[1] << "\n";
+        return 2;
+    }
+
+    const juce::File out(juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]));
+    out.getParentDirectory().createDirectory();
+    return out.replaceWithText(page, false, false, "\n") ? 0 : 1;
+}
