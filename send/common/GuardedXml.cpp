@@ -8,21 +8,26 @@ namespace tarnwick
 namespace
 {
 // Full-length UTF-8 check: the framework's own stops at the first zero byte.
+// Overlong forms, surrogates and code points past U+10FFFF are refused.
 bool isWellFormedUtf8(const juce::uint8* text, std::size_t size)
 {
     for (std::size_t i = 0; i < size;)
     {
         const auto lead = text[i];
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xe  ? 3
-                                   : (lead >> 3) == 0x1e ? 4
-                                                         : 0;
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xc2 && lead < 0xe0 ? 2
+                                   : (lead >> 4) == 0xe          ? 3
+                                   : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                                 : 0;
         if (length == 0 || lead == 0 || i + length > size)
             return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((text[i + k] & 0xc0) != 0x80)
                 return false;
+        const auto second = length > 1 ? text[i + 1] : 0;
+        if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second >= 0xa0) ||
+            (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second >= 0x90))
+            return false;
         i += length;
     }
     return true;
