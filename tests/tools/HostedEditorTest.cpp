@@ -1,7 +1,7 @@
 // The fixture's editor opened as a Linux DAW opens it, in a real X11 window: screenshots
 // read back from the X server, clicks and drags sent as real pointer events. These tests
 // need an X display (scripts/test.sh runs them under Xvfb) and skip without one.
-#include "RealtimeGuard.h"
+#include "BackgroundAudio.h"
 #include "tests/tools/TestSupport.h"
 #include "tests/tools/fixture-plugin/FixtureEditorLayout.h"
 #include "tools/testhost/HostedPlugin.h"
@@ -135,43 +135,6 @@ TEST_F(HostedEditor, ADragAlongTheSliderChangesItsParameter)
 // thread must not allocate or lock because of it, and nothing may pile up.
 TEST_F(HostedEditor, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
 {
-    struct AudioThread
-    {
-        explicit AudioThread(HostedPlugin& p) : plugin(p) {}
-
-        HostedPlugin& plugin;
-        std::atomic<bool> stop{false};
-        int blocks = 0, allocations = 0, locks = 0;
-        std::thread thread;
-
-        void start(int maxBlocks)
-        {
-            thread = std::thread(
-                [this, maxBlocks]
-                {
-                    juce::AudioBuffer<float> buffer(plugin.getNumBufferChannels(),
-                                                    plugin.getBlockSize());
-                    buffer.clear();
-                    plugin.processBlock(buffer); // settles what the first call sets up
-                    test::RealtimeGuard guard;
-                    while (!stop && blocks < maxBlocks)
-                    {
-                        plugin.processBlock(buffer);
-                        ++blocks;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    }
-                    allocations = guard.allocations();
-                    locks = guard.locks();
-                });
-        }
-
-        void join()
-        {
-            stop = true;
-            thread.join();
-        }
-    };
-
     auto openFileDescriptors = []
     { return juce::File("/proc/self/fd").getNumberOfChildFiles(juce::File::findFiles); };
 
@@ -179,9 +142,9 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
 
     // What processing costs with no editor about: the framework's VST3 code takes a few
     // locks around every block (the processor's callback lock among them).
-    AudioThread quiet(*plugin);
+    test::BackgroundAudio quiet(*plugin);
     quiet.start(200);
-    quiet.thread.join();
+    quiet.finish();
     ASSERT_EQ(quiet.allocations, 0);
     const int locksPerBlock = quiet.locks / quiet.blocks;
     EXPECT_EQ(quiet.locks, locksPerBlock * quiet.blocks);
@@ -197,7 +160,7 @@ TEST_F(HostedEditor, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
     ASSERT_GT(heapOfOneEditor, 0u);
     const auto descriptorsBefore = openFileDescriptors();
 
-    AudioThread audio(*plugin);
+    test::BackgroundAudio audio(*plugin);
     audio.start(std::numeric_limits<int>::max());
     for (int cycle = 0; cycle < 50; ++cycle)
     {
