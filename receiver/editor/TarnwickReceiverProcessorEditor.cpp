@@ -3,18 +3,16 @@
 #include "receiver/parameters/ReceiverParameters.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 #include "resources/ReceiverVornResources.h"
+#include "send/widgets/EditorParts.h"
 #include "send/widgets/ManualPage.h"
 #include "send/widgets/OnScreen.h"
 
-#include <cmath>
-
 namespace tarnwick::vorn
 {
+namespace parts = editorParts;
+
 namespace
 {
-constexpr juce::uint32 transparent = 0x00000000;
-constexpr juce::uint32 valueBoxBackground = 0xff1a1a1a;
-constexpr juce::uint32 white = 0xffffffff;
 
 struct LookaheadEntry
 {
@@ -31,15 +29,9 @@ constexpr LookaheadEntry lookaheadEntries[] = {
 
 void setComboColours(juce::ComboBox& box)
 {
-    box.setColour(juce::ComboBox::backgroundColourId, juce::Colour(transparent));
-    box.setColour(juce::ComboBox::outlineColourId, juce::Colour(transparent));
-    box.setColour(juce::ComboBox::textColourId, juce::Colour(white));
-}
-
-void setValueBoxColours(juce::Slider& slider)
-{
-    slider.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(transparent));
-    slider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(valueBoxBackground));
+    box.setColour(juce::ComboBox::backgroundColourId, juce::Colour(0x00000000));
+    box.setColour(juce::ComboBox::outlineColourId, juce::Colour(0x00000000));
+    box.setColour(juce::ComboBox::textColourId, juce::Colour(0xffffffff));
 }
 } // namespace
 
@@ -85,7 +77,7 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
     thresholdSlider.setName("Threshold");
     thresholdSlider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 52, 16);
     thresholdSlider.setTextValueSuffix(" dB");
-    setValueBoxColours(thresholdSlider);
+    parts::setValueBoxColours(thresholdSlider);
     thresholdSlider.setLookAndFeel(customLookAndFeel.get());
     addAndMakeVisible(thresholdSlider);
 
@@ -108,7 +100,7 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
     showLookaheadCovered(audioProcessor.isLookaheadCovered());
 
     setSize(editorWidth, editorHeight);
-    useSoftwareRenderer();
+    parts::useSoftwareRenderer(*this);
     vblankAttachment = juce::VBlankAttachment(this, [this] { refreshMeters(); });
 }
 
@@ -134,7 +126,8 @@ TarnwickReceiverProcessorEditor::~TarnwickReceiverProcessorEditor()
         bypassAttachment.reset();
         carveAttachment.reset();
 
-        clearCustomLookAndFeel();
+        parts::releaseLookAndFeel(*this, customLookAndFeel.get());
+        customLookAndFeel.reset();
         vuMeter.reset();
         sidechainMeter.reset();
     }
@@ -157,31 +150,18 @@ void TarnwickReceiverProcessorEditor::setupSmallKnob(juce::Slider& slider,
 void TarnwickReceiverProcessorEditor::setupKnob(juce::Slider& slider, const char* name,
                                                 int textBoxWidth, const juce::String& suffix)
 {
-    slider.setSliderStyle(juce::Slider::RotaryVerticalDrag);
-    slider.setName(name);
-    slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, textBoxWidth, 18);
-    setValueBoxColours(slider);
-    if (suffix.isNotEmpty())
-        slider.setTextValueSuffix(suffix);
-    slider.setLookAndFeel(customLookAndFeel.get());
-    addAndMakeVisible(slider);
+    parts::setupKnob(*this, slider, name, textBoxWidth, suffix, customLookAndFeel.get());
 }
 
 void TarnwickReceiverProcessorEditor::setupButton(juce::ToggleButton& toggle,
                                                   const juce::String& name)
 {
-    toggle.setName(name);
-    toggle.setClickingTogglesState(true);
-    toggle.setLookAndFeel(customLookAndFeel.get());
-    addAndMakeVisible(toggle);
+    parts::setupToggle(*this, toggle, name, customLookAndFeel.get());
 }
 
 void TarnwickReceiverProcessorEditor::setupLabel(juce::Label& label, const juce::String& text)
 {
-    label.setText(text, juce::dontSendNotification);
-    label.setJustificationType(juce::Justification::centred);
-    label.setLookAndFeel(customLookAndFeel.get());
-    addAndMakeVisible(label);
+    parts::setupLabel(*this, label, text, customLookAndFeel.get());
 }
 
 void TarnwickReceiverProcessorEditor::setupLookaheadBox()
@@ -204,19 +184,10 @@ void TarnwickReceiverProcessorEditor::attachControls()
 {
     using namespace receiverIds;
     auto& tree = audioProcessor.parameters;
-    // A parameter the processor lacks leaves its control unattached.
-    auto attachSlider =
-        [&tree](std::unique_ptr<SliderAttachment>& a, const char* id, juce::Slider& s)
-    {
-        if (tree.getParameter(id) != nullptr)
-            a = std::make_unique<SliderAttachment>(tree, id, s);
-    };
-    auto attachButton =
-        [&tree](std::unique_ptr<ButtonAttachment>& a, const char* id, juce::Button& b)
-    {
-        if (tree.getParameter(id) != nullptr)
-            a = std::make_unique<ButtonAttachment>(tree, id, b);
-    };
+    auto attachSlider = [&tree](std::unique_ptr<SliderAttachment>& a, const char* id,
+                                juce::Slider& s) { parts::attachIfPresent(a, tree, id, s); };
+    auto attachButton = [&tree](std::unique_ptr<ButtonAttachment>& a, const char* id,
+                                juce::Button& b) { parts::attachIfPresent(a, tree, id, b); };
 
     attachSlider(attackAttachment, attack, attackKnob);
     attachSlider(releaseAttachment, release, releaseKnob);
@@ -234,8 +205,7 @@ void TarnwickReceiverProcessorEditor::attachControls()
     meterSourceValue = tree.getRawParameterValue(meterSource);
 
     // After the box holds its items.
-    if (tree.getParameter(lookahead) != nullptr)
-        lookaheadAttachment = std::make_unique<ComboBoxAttachment>(tree, lookahead, lookaheadBox);
+    parts::attachIfPresent(lookaheadAttachment, tree, lookahead, lookaheadBox);
 }
 
 void TarnwickReceiverProcessorEditor::resized()
@@ -269,30 +239,12 @@ void TarnwickReceiverProcessorEditor::resized()
     }
 }
 
-void TarnwickReceiverProcessorEditor::loadBackgroundImage()
-{
-    if (backgroundImage != nullptr)
-        return;
-
-    int size = 0;
-    const char* data = resources.getNamedResource(backgroundResource, size);
-    if (data == nullptr)
-        return; // looked up again at the next paint
-
-    backgroundImage = std::make_unique<juce::Image>(
-        size >= 5 ? juce::ImageFileFormat::loadFrom(data, (size_t) size) : juce::Image());
-}
-
 void TarnwickReceiverProcessorEditor::paint(juce::Graphics& g)
 {
     try
     {
-        loadBackgroundImage();
-        if (backgroundImage != nullptr && backgroundImage->isValid())
-            g.drawImage(*backgroundImage, getLocalBounds().toFloat(),
-                        juce::RectanglePlacement::stretchToFit);
-        else
-            g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+        parts::paintBackground(g, *this, backgroundImage, resources.getNamedResource,
+                               backgroundResource);
     }
     catch (const std::exception&)
     {
@@ -317,10 +269,8 @@ bool TarnwickReceiverProcessorEditor::refreshMeters()
 
     if (sidechainMeter != nullptr && isOnScreen(*sidechainMeter))
     {
-        const float level = audioProcessor.getSidechainLevel();
-        const float db = level > 0.0f ? std::max(20.0f * std::log10(level), InputMeter::minDb)
-                                      : InputMeter::minDb;
-        changed |= sidechainMeter->setLevelDb(db);
+        changed |=
+            sidechainMeter->setLevelDb(InputMeter::dbForLevel(audioProcessor.getSidechainLevel()));
     }
 
     if (const int joined = audioProcessor.isSyncJoined() ? 1 : 0; joined != shownJoined)
@@ -347,8 +297,7 @@ bool TarnwickReceiverProcessorEditor::refreshMeters()
     }
 
     if (changed)
-        if (auto* peer = getPeer())
-            peer->performAnyPendingRepaintsNow();
+        parts::flushRepaints(*this);
     return changed;
 }
 
@@ -372,23 +321,7 @@ void TarnwickReceiverProcessorEditor::showLookaheadCovered(bool covered)
 
 void TarnwickReceiverProcessorEditor::parentHierarchyChanged()
 {
-    useSoftwareRenderer();
-}
-
-void TarnwickReceiverProcessorEditor::useSoftwareRenderer()
-{
-    if (auto* peer = getPeer())
-        peer->setCurrentRenderingEngine(0);
-}
-
-void TarnwickReceiverProcessorEditor::clearCustomLookAndFeel()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    for (auto* child : getChildren())
-        if (&child->getLookAndFeel() == customLookAndFeel.get())
-            child->setLookAndFeel(nullptr);
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    customLookAndFeel.reset();
+    parts::useSoftwareRenderer(*this);
 }
 
 } // namespace tarnwick::vorn

@@ -63,9 +63,6 @@ private:
     void attachControls();
     void showLookaheadEnabled(bool enabled);
     void showLookaheadCovered(bool covered);
-    void loadBackgroundImage();
-    void useSoftwareRenderer();
-    void clearCustomLookAndFeel();
 
     const ResourceTable& resources;
 
