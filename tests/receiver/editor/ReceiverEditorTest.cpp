@@ -6,7 +6,7 @@
 #include "receiver/editor/TarnwickReceiverProcessorEditor.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 #include "resources/ReceiverVornResources.h"
-#include "tests/support/EditorInput.h"
+#include "tests/support/EditorTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -24,15 +24,7 @@ using juce::Rectangle;
 using juce::Slider;
 using test::pumpMessagesUntil;
 
-struct ChildSpec
-{
-    const char* name;
-    Rectangle<int> bounds;
-    const char* parameter;     // bound parameter, or null
-    Slider::SliderStyle style; // sliders only
-    int textBoxWidth, textBoxHeight;
-    const char* suffix;
-};
+using test::ChildSpec;
 
 constexpr auto rotary = Slider::RotaryVerticalDrag;
 
@@ -134,14 +126,7 @@ protected:
 
     void openEditor() { editor = std::make_unique<TarnwickReceiverProcessorEditor>(processor); }
 
-    bool putOnScreen()
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            return false;
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        return editor->isShowing();
-    }
+    bool putOnScreen() { return test::showOnScreen(*editor); }
 
     template <typename T> T& child(int index)
     {
@@ -179,39 +164,8 @@ TEST_F(ReceiverEditorTest, ChildrenInStackingOrderWithNamesBoundsStylesAndValueB
     EXPECT_EQ(editor->getWidth(), 800);
     EXPECT_EQ(editor->getHeight(), 600);
     EXPECT_FALSE(editor->isResizable());
+    test::expectChildren(*editor, children);
     ASSERT_EQ(editor->getNumChildComponents(), (int) children.size());
-
-    for (size_t i = 0; i < children.size(); ++i)
-    {
-        SCOPED_TRACE(i);
-        const auto& spec = children[i];
-        auto* c = editor->getChildComponent((int) i);
-        EXPECT_EQ(c->getName(), spec.name);
-        EXPECT_EQ(c->getBounds(), spec.bounds);
-
-        if (auto* slider = dynamic_cast<Slider*>(c))
-        {
-            EXPECT_EQ(slider->getSliderStyle(), spec.style);
-            EXPECT_EQ(slider->getTextBoxPosition(), Slider::TextBoxBelow);
-            EXPECT_EQ(slider->getTextBoxWidth(), spec.textBoxWidth);
-            EXPECT_EQ(slider->getTextBoxHeight(), spec.textBoxHeight);
-            EXPECT_TRUE(slider->isTextBoxEditable());
-            EXPECT_EQ(slider->getTextValueSuffix(), spec.suffix);
-            EXPECT_EQ(slider->findColour(Slider::textBoxOutlineColourId).getARGB(), 0u);
-            EXPECT_EQ(slider->findColour(Slider::textBoxBackgroundColourId).getARGB(), 0xff1a1a1au);
-        }
-        if (auto* toggle = dynamic_cast<juce::ToggleButton*>(c))
-        {
-            EXPECT_TRUE(toggle->getClickingTogglesState());
-            EXPECT_TRUE(toggle->getButtonText().isEmpty());
-        }
-        if (auto* box = dynamic_cast<juce::ComboBox*>(c))
-        {
-            EXPECT_EQ(box->findColour(juce::ComboBox::backgroundColourId).getARGB(), 0u);
-            EXPECT_EQ(box->findColour(juce::ComboBox::outlineColourId).getARGB(), 0u);
-            EXPECT_EQ(box->findColour(juce::ComboBox::textColourId).getARGB(), 0xffffffffu);
-        }
-    }
 
     EXPECT_NE(dynamic_cast<VUMeter*>(editor->getChildComponent(vuMeterChild)), nullptr);
     EXPECT_TRUE(editor->getChildComponent(vuMeterChild)->isOpaque());
@@ -225,50 +179,12 @@ TEST_F(ReceiverEditorTest, ChildrenInStackingOrderWithNamesBoundsStylesAndValueB
     EXPECT_NE(dynamic_cast<ClickableLabel*>(editor->getChildComponent(17)), nullptr);
 }
 
+// The lookahead box's attachment has a test of its own.
 TEST_F(ReceiverEditorTest, ControlsFollowTheirParametersAndEditThemInsideGestures)
 {
-    for (size_t i = 0; i < children.size(); ++i)
-    {
-        const auto& spec = children[i];
-        if (spec.parameter == nullptr || i == lookaheadChild)
-            continue;
-        SCOPED_TRACE(spec.parameter);
-        auto& p = parameter(spec.parameter);
-        auto* c = editor->getChildComponent((int) i);
-
-        if (auto* slider = dynamic_cast<Slider*>(c))
-        {
-            p.setValueNotifyingHost(0.4f);
-            EXPECT_NEAR(slider->getValue(), p.convertFrom0to1(p.getValue()), 1e-3);
-
-            test::GestureRecorder recorder(p);
-            const float before = p.getValue();
-            test::drag(*slider, -150);
-            EXPECT_GT(p.getValue(), before) << "dragging up raises the value";
-            EXPECT_NEAR(slider->getValue(), p.convertFrom0to1(p.getValue()), 1e-3);
-            EXPECT_TRUE(recorder.changedInsideGesture);
-            EXPECT_EQ(recorder.gestures, 1);
-
-            EXPECT_TRUE(slider->isDoubleClickReturnEnabled());
-            EXPECT_NEAR(slider->getDoubleClickReturnValue(), p.convertFrom0to1(p.getDefaultValue()),
-                        1e-4);
-        }
-        else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(c))
-        {
-            p.setValueNotifyingHost(1.0f);
-            EXPECT_TRUE(toggle->getToggleState());
-            p.setValueNotifyingHost(0.0f);
-            EXPECT_FALSE(toggle->getToggleState());
-
-            test::GestureRecorder recorder(p);
-            toggle->triggerClick();
-            EXPECT_TRUE(pumpMessagesUntil([&] { return p.getValue() == 1.0f; }));
-            EXPECT_TRUE(recorder.changedInsideGesture);
-            EXPECT_EQ(recorder.gestures, 1);
-        }
-        else
-            ADD_FAILURE() << "no control";
-    }
+    auto withoutLookahead = children;
+    withoutLookahead[lookaheadChild].parameter = nullptr;
+    test::expectControlsFollowParameters(*editor, processor.parameters, withoutLookahead);
 }
 
 TEST_F(ReceiverEditorTest, ValueBoxesShowAndTakeTheParametersText)
@@ -543,21 +459,10 @@ TEST_F(ReceiverEditorTest, ARefreshThatChangesNothingRepaintsNothing)
 
 TEST_F(ReceiverEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLookedUpAgain)
 {
-    const test::ReducedTable reduced(receiver::BinaryData::table, {"tarnwickBGv2_png"});
-    TarnwickReceiverProcessorEditor bare(processor, reduced.table());
-
-    const auto fallback =
-        bare.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
-    for (int paint = 1; paint <= 2; ++paint)
-    {
-        const auto image = test::render(800, 600, [&](juce::Graphics& g) { bare.paint(g); });
-        EXPECT_EQ(image.getPixelAt(400, 20), fallback);
-        EXPECT_EQ(reduced.lookupsOf("tarnwickBGv2_png"), paint);
-    }
-
-    const auto drawn = test::render(800, 600, [&](juce::Graphics& g) { editor->paint(g); });
-    EXPECT_TRUE(test::samePixels(
-        drawn, test::decode(receiver::BinaryData::getNamedResource, "tarnwickBGv2_png")));
+    test::expectMissingBackgroundFallback(
+        [&](const ResourceTable& table)
+        { return std::make_unique<TarnwickReceiverProcessorEditor>(processor, table); },
+        receiver::BinaryData::table, "tarnwickBGv2_png", *editor);
 }
 
 TEST_F(ReceiverEditorTest, ClosingWithTheLookaheadMenuOpenClosesTheMenuFirst)
