@@ -1,11 +1,9 @@
 // One display refresh of the Receiver VORN editor when nothing changed: what the editor costs
 // the message thread at every vertical blank while the audio is steady (meters, sync state,
 // audio activity and the lookahead coverage read from the level bus's registry).
+#include "benchmarks/support/EditorRefreshBenchmark.h"
 #include "receiver/editor/TarnwickReceiverProcessorEditor.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
-#include "tools/testhost/XDisplaySupport.h"
-
-#include <benchmark/benchmark.h>
 
 namespace
 {
@@ -24,28 +22,12 @@ void BM_RefreshMetersUnchanged(benchmark::State& state)
     juce::Thread::sleep(300);
     tarnwick::vorn::TarnwickReceiverProcessorEditor editor(processor);
 
-    // Only an editor on screen polls its meters.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        state.SkipWithError("needs a display");
-        return;
-    }
-    editor.addToDesktop(0);
-    editor.setVisible(true);
-    editor.refreshMeters();
-
-    for (auto _ : state)
-        benchmark::DoNotOptimize(editor.refreshMeters());
+    tarnwick::bench::timeUnchangedRefresh(state, editor);
 }
 BENCHMARK(BM_RefreshMetersUnchanged);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    tarnwick::prepareXDisplayForHosting();
-    const juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarnwick::bench::runEditorBenchmarks(argc, argv);
 }
