@@ -205,13 +205,15 @@ protected:
         receiver->setPlayHeadSamples(start);
         Track sendTrack{*send, [](int, std::int64_t) { return 0.0f; }};
         Track receiverTrack{*receiver, [](int, std::int64_t) { return 0.0f; }};
+        // Idle time counts from the last block, not from the pause after it.
+        auto stopped = Clock::now();
         for (const auto until = Clock::now() + 400ms; Clock::now() < until;)
         {
             sendTrack.run();
             receiverTrack.run();
+            stopped = Clock::now();
             std::this_thread::sleep_for(10ms);
         }
-        const auto stopped = Clock::now();
         EXPECT_EQ(send->getLatencySamples(), 0) << "adopted while its audio ran";
 
         // Idle: the Send takes the lookahead from the registry.
