@@ -1,6 +1,7 @@
 // The Receiver VORN editor in-process, on a real processor that maps the real level bus and
 // sync block. Tests that put the editor on screen need a display (scripts/test.sh runs the
 // suite under Xvfb) and skip without one.
+#include "RealtimeGuard.h"
 #include "bus/BusRegistration.h"
 #include "bus/SharedAudioBus.h"
 #include "receiver/editor/TarnwickReceiverProcessorEditor.h"
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tarnwick::vorn
@@ -477,6 +480,54 @@ TEST_F(ReceiverEditorTest, ClosingWithTheLookaheadMenuOpenClosesTheMenuFirst)
     editor.reset();
     EXPECT_TRUE(pumpMessagesUntil([&] { return desktop.getNumComponents() == windowsBefore - 1; }))
         << "the menu's window is gone with the editor's";
+}
+
+// Hosts open and close editors many times while audio runs; the editor only reads the
+// processor's atomics, so the audio thread neither allocates nor locks meanwhile.
+TEST_F(ReceiverEditorTest, OpenedAndClosedFiftyTimesWhileAudioRunsTheAudioThreadStaysRealtime)
+{
+    editor.reset();
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0}, allocations{0}, locks{0};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, blockSize);
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                bus.publishLevelEvent(0, playHead.position, blockSize, 0.5f, 0.5f);
+                test::RealtimeGuard guard;
+                processor.processBlock(buffer, midi);
+                allocations += guard.allocations();
+                locks += guard.locks();
+                playHead.position += blockSize;
+                ++blocks;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+
+    const bool onScreen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    for (int round = 0; round < 50; ++round)
+    {
+        openEditor();
+        if (onScreen)
+            test::showOnScreen(*editor);
+        const int until = blocks.load() + 3;
+        pumpMessagesUntil(
+            [&]
+            {
+                editor->refreshMeters();
+                return blocks.load() >= until;
+            });
+        EXPECT_FALSE(lookaheadBox().isEnabled()) << round;
+        editor.reset();
+    }
+    running = false;
+    audio.join();
+    EXPECT_GT(blocks.load(), 150);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(locks.load(), 0);
 }
 
 TEST(ReceiverEditorProcessor, HasAnEditor)
