@@ -7,9 +7,11 @@
 
 #include "../../support/MessagePump.h"
 #include "bus/BusRegistration.h"
+#include "bus/SharedAudioBus.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tarnwick::test
 {
@@ -53,6 +55,37 @@ TEST(ReceiverPresetLoading, SetsOffTheLookaheadUpdateWithoutAGesture)
     EXPECT_TRUE(pumpMessagesUntil([&] { return processor.getLatencySamples() == 48000; }));
     EXPECT_EQ(readInstanceEntry(*processor.getRegistration().ownEntry()).lookaheadMs, 1000);
     processor.removeListener(&host);
+}
+
+// The envelope parameters a preset sets reach the next audio block.
+TEST(ReceiverPresetLoading, TheNextBlockDucksByThePresetsAmount)
+{
+    TemporaryHome home;
+    const auto& kind = receiverVornPresetKind();
+    writePreset(home.presetFolder(kind), "NoDuck", "<PARAMETERS amount=\"0\"/>");
+
+    SharedAudioBus bus; // a Send on bus 0, triggering at every block
+    vorn::TarnwickReceiverAudioProcessor processor;
+    processor.parameters.getParameter("receiver")->setValueNotifyingHost(0.0f);
+    processor.setPlayConfigDetails(2, 2, 48000.0, 256);
+    processor.prepareToPlay(48000.0, 256);
+    juce::MidiBuffer midi;
+    auto outputOfBlocks = [&](int blocks)
+    {
+        juce::AudioBuffer<float> buffer(2, 256);
+        for (int b = 0; b < blocks; ++b)
+        {
+            bus.publishLevelEvent(0, std::numeric_limits<std::int64_t>::min(), 256, 0.9f, 0.9f);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill(buffer.getWritePointer(c), 0.5f, 256);
+            processor.processBlock(buffer, midi);
+        }
+        return buffer.getSample(0, 255);
+    };
+    ASSERT_LT(outputOfBlocks(40), 0.5f * 0.5f) << "ducked by the default 15 dB";
+
+    PresetEditorStub(processor.parameters, kind).choose("NoDuck");
+    EXPECT_NEAR(outputOfBlocks(10), 0.5f, 1e-3f);
 }
 
 TEST(ReceiverPresetLoading, WithSyncOnPublishesOncePerChangedParameter)
