@@ -1,5 +1,6 @@
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 
+#include "receiver/editor/TarnwickReceiverProcessorEditor.h"
 #include "receiver/parameters/ReceiverParameters.h"
 
 namespace tarnwick::vorn
@@ -32,6 +33,11 @@ TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor(const juce::Strin
 TarnwickReceiverAudioProcessor::~TarnwickReceiverAudioProcessor()
 {
     stop();
+}
+
+juce::AudioProcessorEditor* TarnwickReceiverAudioProcessor::createEditor()
+{
+    return new TarnwickReceiverProcessorEditor(*this);
 }
 
 void TarnwickReceiverAudioProcessor::prepareDucking(double sampleRate, int maximumBlockSize)

@@ -22,8 +22,8 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     const juce::String getName() const override { return "RECEIVE+TarnwickVORN"; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     // For the editor's meters.
     float getSidechainLevel() const noexcept { return sidechainMeter.getLevel(); }

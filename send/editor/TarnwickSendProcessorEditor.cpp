@@ -2,18 +2,13 @@
 
 #include "resources/SendVornResources.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
+#include "send/widgets/EditorParts.h"
 #include "send/widgets/ManualPage.h"
 #include "send/widgets/OnScreen.h"
 
-#include <cmath>
-
 namespace tarnwick::vorn
 {
-namespace
-{
-constexpr juce::uint32 transparent = 0x00000000;
-constexpr juce::uint32 valueBoxBackground = 0xff1a1a1a;
-} // namespace
+namespace parts = editorParts;
 
 TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProcessor& p)
     : TarnwickSendProcessorEditor(p, send::BinaryData::table)
@@ -58,8 +53,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
     gateSlider.setName("Gate");
     gateSlider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 52, 16);
     gateSlider.setTextValueSuffix(" dB");
-    gateSlider.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(transparent));
-    gateSlider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(valueBoxBackground));
+    parts::setValueBoxColours(gateSlider);
     gateSlider.setLookAndFeel(customLookAndFeel.get());
     addAndMakeVisible(gateSlider);
 
@@ -77,7 +71,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
     attachControls();
 
     setSize(editorWidth, editorHeight);
-    useSoftwareRenderer();
+    parts::useSoftwareRenderer(*this);
     vblankAttachment = juce::VBlankAttachment(this, [this] { refreshMeters(); });
 }
 
@@ -97,7 +91,8 @@ TarnwickSendProcessorEditor::~TarnwickSendProcessorEditor()
                         &compressorFirstAttachment, &preProcessAttachment, &sendBypassAttachment})
             a->reset();
 
-        clearCustomLookAndFeel();
+        parts::releaseLookAndFeel(*this, customLookAndFeel.get());
+        customLookAndFeel.reset();
         vuMeter.reset();
         inputMeter.reset();
     }
@@ -119,23 +114,12 @@ void TarnwickSendProcessorEditor::setupSmallKnob(juce::Slider& slider, const juc
 void TarnwickSendProcessorEditor::setupKnob(juce::Slider& slider, const char* name,
                                             int textBoxWidth, const juce::String& suffix)
 {
-    slider.setSliderStyle(juce::Slider::RotaryVerticalDrag);
-    slider.setName(name);
-    slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, textBoxWidth, 18);
-    slider.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(transparent));
-    slider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(valueBoxBackground));
-    if (suffix.isNotEmpty())
-        slider.setTextValueSuffix(suffix);
-    slider.setLookAndFeel(customLookAndFeel.get());
-    addAndMakeVisible(slider);
+    parts::setupKnob(*this, slider, name, textBoxWidth, suffix, customLookAndFeel.get());
 }
 
 void TarnwickSendProcessorEditor::setupButton(juce::ToggleButton& toggle, const juce::String& name)
 {
-    toggle.setName(name);
-    toggle.setClickingTogglesState(true);
-    toggle.setLookAndFeel(customLookAndFeel.get());
-    addAndMakeVisible(toggle);
+    parts::setupToggle(*this, toggle, name, customLookAndFeel.get());
 }
 
 void TarnwickSendProcessorEditor::setupSwitch(juce::ToggleButton& toggle, const juce::String& name)
@@ -145,28 +129,16 @@ void TarnwickSendProcessorEditor::setupSwitch(juce::ToggleButton& toggle, const 
 
 void TarnwickSendProcessorEditor::setupLabel(juce::Label& label, const juce::String& text)
 {
-    label.setText(text, juce::dontSendNotification);
-    label.setJustificationType(juce::Justification::centred);
-    label.setLookAndFeel(customLookAndFeel.get());
-    addAndMakeVisible(label);
+    parts::setupLabel(*this, label, text, customLookAndFeel.get());
 }
 
 void TarnwickSendProcessorEditor::attachControls()
 {
     auto& tree = audioProcessor.parameters;
-    // A parameter the processor lacks leaves its control unattached.
-    auto attachSlider =
-        [&tree](std::unique_ptr<SliderAttachment>& a, const char* id, juce::Slider& s)
-    {
-        if (tree.getParameter(id) != nullptr)
-            a = std::make_unique<SliderAttachment>(tree, id, s);
-    };
-    auto attachButton =
-        [&tree](std::unique_ptr<ButtonAttachment>& a, const char* id, juce::Button& b)
-    {
-        if (tree.getParameter(id) != nullptr)
-            a = std::make_unique<ButtonAttachment>(tree, id, b);
-    };
+    auto attachSlider = [&tree](std::unique_ptr<SliderAttachment>& a, const char* id,
+                                juce::Slider& s) { parts::attachIfPresent(a, tree, id, s); };
+    auto attachButton = [&tree](std::unique_ptr<ButtonAttachment>& a, const char* id,
+                                juce::Button& b) { parts::attachIfPresent(a, tree, id, b); };
 
     attachSlider(compThresholdAttachment, "compThreshold", thresholdKnob);
     attachSlider(compMakeupAttachment, "compMakeup", makeupKnob);
@@ -223,30 +195,12 @@ void TarnwickSendProcessorEditor::resized()
     }
 }
 
-void TarnwickSendProcessorEditor::loadBackgroundImage()
-{
-    if (backgroundImage != nullptr)
-        return;
-
-    int size = 0;
-    const char* data = resources.getNamedResource(backgroundResource, size);
-    if (data == nullptr)
-        return; // looked up again at the next paint
-
-    backgroundImage = std::make_unique<juce::Image>(
-        size >= 5 ? juce::ImageFileFormat::loadFrom(data, (size_t) size) : juce::Image());
-}
-
 void TarnwickSendProcessorEditor::paint(juce::Graphics& g)
 {
     try
     {
-        loadBackgroundImage();
-        if (backgroundImage != nullptr && backgroundImage->isValid())
-            g.drawImage(*backgroundImage, getLocalBounds().toFloat(),
-                        juce::RectanglePlacement::stretchToFit);
-        else
-            g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+        parts::paintBackground(g, *this, backgroundImage, resources.getNamedResource,
+                               backgroundResource);
     }
     catch (const std::exception&)
     {
@@ -266,37 +220,17 @@ bool TarnwickSendProcessorEditor::refreshMeters()
 
     if (inputMeter != nullptr && isOnScreen(*inputMeter))
     {
-        const float level = audioProcessor.getInputLevel();
-        const float db = level > 0.0f ? std::max(20.0f * std::log10(level), InputMeter::minDb)
-                                      : InputMeter::minDb;
-        changed |= inputMeter->setLevelDb(db);
+        changed |= inputMeter->setLevelDb(InputMeter::dbForLevel(audioProcessor.getInputLevel()));
     }
 
     if (changed)
-        if (auto* peer = getPeer())
-            peer->performAnyPendingRepaintsNow();
+        parts::flushRepaints(*this);
     return changed;
 }
 
 void TarnwickSendProcessorEditor::parentHierarchyChanged()
 {
-    useSoftwareRenderer();
-}
-
-void TarnwickSendProcessorEditor::useSoftwareRenderer()
-{
-    if (auto* peer = getPeer())
-        peer->setCurrentRenderingEngine(0);
-}
-
-void TarnwickSendProcessorEditor::clearCustomLookAndFeel()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    for (auto* child : getChildren())
-        if (&child->getLookAndFeel() == customLookAndFeel.get())
-            child->setLookAndFeel(nullptr);
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    customLookAndFeel.reset();
+    parts::useSoftwareRenderer(*this);
 }
 
 } // namespace tarnwick::vorn

@@ -54,9 +54,6 @@ private:
     void setupSwitch(juce::ToggleButton&, const juce::String& name);
     void setupLabel(juce::Label&, const juce::String& text);
     void attachControls();
-    void loadBackgroundImage();
-    void useSoftwareRenderer();
-    void clearCustomLookAndFeel();
 
     const ResourceTable& resources;
 

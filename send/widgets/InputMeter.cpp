@@ -10,6 +10,11 @@ InputMeter::InputMeter(ResourceLookup lookupIn) : lookup(lookupIn) {}
 
 InputMeter::~InputMeter() = default;
 
+float InputMeter::dbForLevel(float linear)
+{
+    return linear > 0.0f ? std::max(20.0f * std::log10(linear), minDb) : minDb;
+}
+
 int InputMeter::frameForLevel(float levelDb)
 {
     const auto v = (std::isnan(levelDb) || levelDb < minDb) ? minDb : std::min(maxDb, levelDb);

@@ -31,6 +31,10 @@ public:
         number counts as silence. */
     static int frameForLevel(float levelDb);
 
+    /** A linear level in dB for the meter: 20 log10, raised to the meter's floor; silence (0 or
+        below) is the floor. */
+    static float dbForLevel(float linear);
+
     static constexpr int lastFrame = 128;
     static constexpr float minDb = -60.0f;
     static constexpr float maxDb = 0.0f;

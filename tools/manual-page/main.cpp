@@ -3,6 +3,7 @@
 //   tarnwick-manual-page <module> <output.html>
 #include "ManualPage.h"
 
+#include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
 #include <iostream>
@@ -22,13 +23,28 @@ const PageText sendVornText{
     "delay.</p>\n<p>The gate publishes nothing below its threshold; Send Bypass publishes "
     "silence while the audio passes unchanged. Presets hold the equaliser and compressor "
     "settings.</p>"};
+
+const PageText receiverVornText{
+    "Tarnwick Receiver VORN",
+    "<p>Place the Receiver on the track to be ducked. It reads the levels that the Sends on its "
+    "receive channel publish for the same timeline position and lowers its own audio by the "
+    "envelope that threshold, attack, release and amount shape. The lookahead delays the "
+    "Receiver's audio (the host compensates that delay) so that it sees each trigger before the "
+    "audio it must duck; the Sends adopt it and delay their own tracks by as much. The lookahead "
+    "can be changed only while no audio runs; its value turns amber while no running Send "
+    "delays its track by as much, or some running Send does not.</p>\n<p>EQ Carve cuts a band "
+    "around the carve "
+    "frequency by up to the carve depth as the envelope ducks, instead of only lowering the "
+    "level. The meter switch shows the carve's cut instead of the gain reduction. With Sync on, "
+    "Receivers share their settings; the switch lights fully once this Receiver has joined. "
+    "Presets hold the envelope, carve and lookahead settings.</p>"};
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::cerr << "usage: tarnwick-manual-page send-vorn <output.html>\n";
+        std::cerr << "usage: tarnwick-manual-page send-vorn|receiver-vorn <output.html>\n";
         return 2;
     }
 
@@ -40,6 +56,11 @@ int main(int argc, char** argv)
     {
         tarnwick::vorn::TarnwickSendAudioProcessor processor;
         page = tarnwick::manual::makeManualPage(processor, sendVornText);
+    }
+    else if (module == "receiver-vorn")
+    {
+        tarnwick::vorn::TarnwickReceiverAudioProcessor processor;
+        page = tarnwick::manual::makeManualPage(processor, receiverVornText);
     }
     else
     {

@@ -1,6 +1,7 @@
 #include "resources/SendVornResources.h"
 #include "send/editor/TarnwickSendProcessorEditor.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
+#include "tests/support/EditorTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -17,15 +18,7 @@ namespace
 using juce::Rectangle;
 using juce::Slider;
 
-struct ChildSpec
-{
-    const char* name;
-    Rectangle<int> bounds;
-    const char* parameter;     // bound parameter, or null
-    Slider::SliderStyle style; // sliders only
-    int textBoxWidth, textBoxHeight;
-    const char* suffix;
-};
+using test::ChildSpec;
 
 constexpr auto rotary = Slider::RotaryVerticalDrag;
 
@@ -55,45 +48,6 @@ const std::vector<ChildSpec> children{
     {"", {533, 116, 80, 20}, nullptr, rotary, 0, 0, ""},
 };
 
-class GestureRecorder : public juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureRecorder(juce::AudioProcessorParameter& p) : parameter(p)
-    {
-        parameter.addListener(this);
-    }
-    ~GestureRecorder() override { parameter.removeListener(this); }
-
-    void parameterValueChanged(int, float) override { changedInsideGesture = open; }
-    void parameterGestureChanged(int, bool starting) override
-    {
-        open = starting;
-        gestures += starting ? 1 : 0;
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    bool open = false, changedInsideGesture = false;
-    int gestures = 0;
-};
-
-/** A mouse drag over the component, as the user makes it: down, two moves, up. */
-void drag(juce::Component& c, int dy)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto start = c.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    auto event = [&](juce::Point<float> at, juce::ModifierKeys mods, bool dragged)
-    {
-        return juce::MouseEvent(source, at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, start,
-                                now, 1, dragged);
-    };
-    const auto down = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-    c.mouseDown(event(start, down, false));
-    c.mouseDrag(event(start.translated(0.0f, (float) dy / 2), down, true));
-    c.mouseDrag(event(start.translated(0.0f, (float) dy), down, true));
-    c.mouseUp(event(start.translated(0.0f, (float) dy), {}, true));
-}
-
 class SendEditorTest : public ::testing::Test
 {
 protected:
@@ -121,14 +75,7 @@ protected:
         processor.processBlock(buffer, midi);
     }
 
-    bool putOnScreen()
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            return false;
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        return editor->isShowing();
-    }
+    bool putOnScreen() { return test::showOnScreen(*editor); }
 };
 
 TEST_F(SendEditorTest, ChildrenInStackingOrderWithNamesBoundsStylesAndValueBoxes)
@@ -136,33 +83,8 @@ TEST_F(SendEditorTest, ChildrenInStackingOrderWithNamesBoundsStylesAndValueBoxes
     EXPECT_EQ(editor->getWidth(), 800);
     EXPECT_EQ(editor->getHeight(), 600);
     EXPECT_FALSE(editor->isResizable());
+    test::expectChildren(*editor, children);
     ASSERT_EQ(editor->getNumChildComponents(), (int) children.size());
-
-    for (size_t i = 0; i < children.size(); ++i)
-    {
-        SCOPED_TRACE(i);
-        const auto& spec = children[i];
-        auto* child = editor->getChildComponent((int) i);
-        EXPECT_EQ(child->getName(), spec.name);
-        EXPECT_EQ(child->getBounds(), spec.bounds);
-
-        if (auto* slider = dynamic_cast<Slider*>(child))
-        {
-            EXPECT_EQ(slider->getSliderStyle(), spec.style);
-            EXPECT_EQ(slider->getTextBoxPosition(), Slider::TextBoxBelow);
-            EXPECT_EQ(slider->getTextBoxWidth(), spec.textBoxWidth);
-            EXPECT_EQ(slider->getTextBoxHeight(), spec.textBoxHeight);
-            EXPECT_TRUE(slider->isTextBoxEditable());
-            EXPECT_EQ(slider->getTextValueSuffix(), spec.suffix);
-            EXPECT_EQ(slider->findColour(Slider::textBoxOutlineColourId).getARGB(), 0u);
-            EXPECT_EQ(slider->findColour(Slider::textBoxBackgroundColourId).getARGB(), 0xff1a1a1au);
-        }
-        if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
-        {
-            EXPECT_TRUE(toggle->getClickingTogglesState());
-            EXPECT_TRUE(toggle->getButtonText().isEmpty());
-        }
-    }
 
     EXPECT_NE(dynamic_cast<VUMeter*>(editor->getChildComponent(0)), nullptr);
     EXPECT_NE(dynamic_cast<InputMeter*>(editor->getChildComponent(1)), nullptr);
@@ -177,44 +99,7 @@ TEST_F(SendEditorTest, ChildrenInStackingOrderWithNamesBoundsStylesAndValueBoxes
 
 TEST_F(SendEditorTest, ControlsFollowTheirParametersAndEditThemInsideGestures)
 {
-    for (size_t i = 0; i < children.size(); ++i)
-    {
-        const auto& spec = children[i];
-        if (spec.parameter == nullptr)
-            continue;
-        SCOPED_TRACE(spec.parameter);
-        auto& p = parameter(spec.parameter);
-        auto* child = editor->getChildComponent((int) i);
-
-        if (auto* slider = dynamic_cast<Slider*>(child))
-        {
-            p.setValueNotifyingHost(0.5f);
-            EXPECT_NEAR(slider->getValue(), p.convertFrom0to1(p.getValue()), 1e-3);
-
-            GestureRecorder recorder(p);
-            const float before = p.getValue();
-            drag(*slider, -120);
-            EXPECT_GT(p.getValue(), before) << "dragging up raises the value";
-            EXPECT_NEAR(slider->getValue(), p.convertFrom0to1(p.getValue()), 1e-3);
-            EXPECT_TRUE(recorder.changedInsideGesture);
-            EXPECT_EQ(recorder.gestures, 1);
-        }
-        else if (auto* toggle = dynamic_cast<juce::ToggleButton*>(child))
-        {
-            p.setValueNotifyingHost(1.0f);
-            EXPECT_TRUE(toggle->getToggleState());
-            p.setValueNotifyingHost(0.0f);
-            EXPECT_FALSE(toggle->getToggleState());
-
-            GestureRecorder recorder(p);
-            toggle->triggerClick();
-            EXPECT_TRUE(test::pumpMessagesUntil([&] { return p.getValue() == 1.0f; }));
-            EXPECT_TRUE(recorder.changedInsideGesture);
-            EXPECT_EQ(recorder.gestures, 1);
-        }
-        else
-            ADD_FAILURE() << "no control";
-    }
+    test::expectControlsFollowParameters(*editor, processor.parameters, children);
 }
 
 TEST_F(SendEditorTest, DoubleClickReturnsToTheParametersDefault)
@@ -271,22 +156,10 @@ TEST_F(SendEditorTest, MetersShowThePublishedValues)
 
 TEST_F(SendEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLookedUpAgain)
 {
-    const test::ReducedTable reduced(send::BinaryData::table, {"sendbackgroundtwo_png"});
-    TarnwickSendProcessorEditor bare(processor, reduced.table());
-
-    const auto fallback =
-        bare.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
-    for (int paint = 1; paint <= 2; ++paint)
-    {
-        const auto image = test::render(800, 600, [&](juce::Graphics& g) { bare.paint(g); });
-        EXPECT_EQ(image.getPixelAt(400, 20), fallback);
-        EXPECT_EQ(image.getPixelAt(10, 590), fallback);
-        EXPECT_EQ(reduced.lookupsOf("sendbackgroundtwo_png"), paint);
-    }
-
-    const auto drawn = test::render(800, 600, [&](juce::Graphics& g) { editor->paint(g); });
-    EXPECT_TRUE(test::samePixels(
-        drawn, test::decode(send::BinaryData::getNamedResource, "sendbackgroundtwo_png")));
+    test::expectMissingBackgroundFallback(
+        [&](const ResourceTable& table)
+        { return std::make_unique<TarnwickSendProcessorEditor>(processor, table); },
+        send::BinaryData::table, "sendbackgroundtwo_png", *editor);
 }
 
 TEST_F(SendEditorTest, ClosingWithThePresetMenuOpenClosesTheMenuFirst)
