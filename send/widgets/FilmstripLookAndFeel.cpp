@@ -2,20 +2,50 @@
 
 #include <exception>
 
+#include <utility>
+#include <vector>
+
 namespace tarnwick
 {
+namespace
+{
+// One typeface per embedded font for the life of the module. The framework's text caches
+// keep the fonts they have laid out, and with them their typeface: a typeface made anew
+// for every editor would stay alive there, editor after editor.
+class EmbeddedTypefaces final : private juce::DeletedAtShutdown
+{
+public:
+    ~EmbeddedTypefaces() override { clearSingletonInstance(); }
+
+    juce::Typeface::Ptr get(const char* data, int size)
+    {
+        for (const auto& [key, typeface] : typefaces)
+            if (key == data)
+                return typeface;
+        auto typeface = juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
+        typefaces.emplace_back(data, typeface);
+        return typeface;
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL_INLINE(EmbeddedTypefaces)
+
+private:
+    std::vector<std::pair<const char*, juce::Typeface::Ptr>> typefaces;
+};
+} // namespace
 
 FilmstripLookAndFeel::FilmstripLookAndFeel(const ResourceTable& table, Features featuresIn)
     : resources(table), features(featuresIn)
 {
     // The framework keeps a typeface made from memory registered only while a handle to it
-    // lives, so the handle is kept for as long as this look-and-feel: fonts that ask for
-    // "Montserrat" by name find the embedded face rather than whatever the system offers.
+    // lives, so the handle is kept for as long as this look-and-feel (and the module): fonts
+    // that ask for "Montserrat" by name find the embedded face rather than whatever the
+    // system offers.
     try
     {
         if (resources.typefaceData != nullptr && resources.typefaceSize > 0)
-            montserratTypeface = juce::Typeface::createSystemTypefaceFor(
-                resources.typefaceData, (size_t) resources.typefaceSize);
+            if (auto* typefaces = EmbeddedTypefaces::getInstance())
+                montserratTypeface = typefaces->get(resources.typefaceData, resources.typefaceSize);
     }
     catch (const std::exception&)
     {
