@@ -3,6 +3,7 @@
 //   tarnwick-manual-page <module> <output.html>
 #include "ManualPage.h"
 
+#include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
 #include <iostream>
@@ -22,13 +23,24 @@ const PageText sendVornText{
     "delay.</p>\n<p>The gate publishes nothing below its threshold; Send Bypass publishes "
     "silence while the audio passes unchanged. Presets hold the equaliser and compressor "
     "settings.</p>"};
+
+const PageText receiverBaseText{
+    "Tarnwick Receiver",
+    "<p>Place the Receiver on the track to be ducked. It reads the levels that the Sends of every "
+    "host process on this computer publish for the same timeline position and lowers its own "
+    "audio by an envelope: once the trigger exceeds the threshold, the gain falls by up to the "
+    "amount within the attack time and recovers within the release time. The lookahead delays "
+    "this track (the host compensates the delay) so the envelope can start before the trigger "
+    "is heard; it can be changed only while no audio runs.</p>\n<p>With Params Sync on, the "
+    "Receivers that play together share attack, release, amount, threshold and lookahead. "
+    "Presets hold those five settings and are shared with the VORN Receiver.</p>"};
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::cerr << "usage: tarnwick-manual-page send-vorn <output.html>\n";
+        std::cerr << "usage: tarnwick-manual-page send-vorn|receiver <output.html>\n";
         return 2;
     }
 
@@ -40,6 +52,11 @@ int main(int argc, char** argv)
     {
         tarnwick::vorn::TarnwickSendAudioProcessor processor;
         page = tarnwick::manual::makeManualPage(processor, sendVornText);
+    }
+    else if (module == "receiver")
+    {
+        tarnwick::base::TarnwickReceiverAudioProcessor processor;
+        page = tarnwick::manual::makeManualPage(processor, receiverBaseText);
     }
     else
     {
