@@ -1,5 +1,7 @@
 #include "send-base/selector/ChannelSelector.h"
 
+#include <thread>
+
 namespace tarnwick::base
 {
 
@@ -81,7 +83,8 @@ void ChannelSelectorComponent::parameterChanged(const juce::String& id, float)
     // Any thread; a host's automation arrives on its audio thread. Only the store happens here.
     currentIndex = parameter->getIndex();
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // The framework's own message-thread test takes a lock; this one does not.
+    if (std::this_thread::get_id() == messageThread)
         updateButtonStates();
 }
 

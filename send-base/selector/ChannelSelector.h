@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <thread>
 
 namespace tarnwick::base
 {
@@ -59,7 +60,8 @@ private:
     juce::String parameterID;
     juce::AudioParameterChoice* parameter = nullptr;
     std::atomic<int> currentIndex{0};
-    int shownIndex = -1; // none shown
+    int shownIndex = -1;                                              // none shown
+    const std::thread::id messageThread = std::this_thread::get_id(); // constructed there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ChannelSelectorComponent)
 };
