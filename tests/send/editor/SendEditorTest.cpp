@@ -1,6 +1,7 @@
 #include "resources/SendVornResources.h"
 #include "send/editor/TarnwickSendProcessorEditor.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
+#include "tests/support/EditorTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -55,44 +56,8 @@ const std::vector<ChildSpec> children{
     {"", {533, 116, 80, 20}, nullptr, rotary, 0, 0, ""},
 };
 
-class GestureRecorder : public juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureRecorder(juce::AudioProcessorParameter& p) : parameter(p)
-    {
-        parameter.addListener(this);
-    }
-    ~GestureRecorder() override { parameter.removeListener(this); }
-
-    void parameterValueChanged(int, float) override { changedInsideGesture = open; }
-    void parameterGestureChanged(int, bool starting) override
-    {
-        open = starting;
-        gestures += starting ? 1 : 0;
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    bool open = false, changedInsideGesture = false;
-    int gestures = 0;
-};
-
-/** A mouse drag over the component, as the user makes it: down, two moves, up. */
-void drag(juce::Component& c, int dy)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto start = c.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    auto event = [&](juce::Point<float> at, juce::ModifierKeys mods, bool dragged)
-    {
-        return juce::MouseEvent(source, at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, start,
-                                now, 1, dragged);
-    };
-    const auto down = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-    c.mouseDown(event(start, down, false));
-    c.mouseDrag(event(start.translated(0.0f, (float) dy / 2), down, true));
-    c.mouseDrag(event(start.translated(0.0f, (float) dy), down, true));
-    c.mouseUp(event(start.translated(0.0f, (float) dy), {}, true));
-}
+using test::drag;
+using test::GestureRecorder;
 
 class SendEditorTest : public ::testing::Test
 {
@@ -121,14 +86,7 @@ protected:
         processor.processBlock(buffer, midi);
     }
 
-    bool putOnScreen()
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-            return false;
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        return editor->isShowing();
-    }
+    bool putOnScreen() { return test::putOnScreen(*editor); }
 };
 
 TEST_F(SendEditorTest, ChildrenInStackingOrderWithNamesBoundsStylesAndValueBoxes)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tarnwick::test
+{
+
+/** What the host sees of one parameter's gestures: how many began, and whether the last
+    change came inside one. */
+class GestureRecorder : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit GestureRecorder(juce::AudioProcessorParameter& p) : parameter(p)
+    {
+        parameter.addListener(this);
+    }
+    ~GestureRecorder() override { parameter.removeListener(this); }
+
+    void parameterValueChanged(int, float) override { changedInsideGesture = open; }
+    void parameterGestureChanged(int, bool starting) override
+    {
+        open = starting;
+        gestures += starting ? 1 : 0;
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    bool open = false, changedInsideGesture = false;
+    int gestures = 0;
+};
+
+/** A mouse drag over the component, as the user makes it: down, two moves, up. */
+inline void drag(juce::Component& c, int dy)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto start = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    auto event = [&](juce::Point<float> at, juce::ModifierKeys mods, bool dragged)
+    {
+        return juce::MouseEvent(source, at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, start,
+                                now, 1, dragged);
+    };
+    const auto down = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    c.mouseDown(event(start, down, false));
+    c.mouseDrag(event(start.translated(0.0f, (float) dy / 2), down, true));
+    c.mouseDrag(event(start.translated(0.0f, (float) dy), down, true));
+    c.mouseUp(event(start.translated(0.0f, (float) dy), {}, true));
+}
+
+/** Puts an editor into a window of its own; false without a display. */
+inline bool putOnScreen(juce::Component& editor)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return false;
+    editor.addToDesktop(0);
+    editor.setVisible(true);
+    return editor.isShowing();
+}
+
+} // namespace tarnwick::test
