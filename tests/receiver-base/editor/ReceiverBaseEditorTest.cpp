@@ -2,6 +2,7 @@
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "resources/ReceiverBaseResources.h"
 #include "send-base/processor/TarnwickSendAudioProcessor.h"
+#include "send/widgets/FrameRules.h"
 #include "tests/support/EditorTestSupport.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/UiTestSupport.h"
@@ -294,6 +295,112 @@ TEST_F(ReceiverBaseEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIs
         EXPECT_EQ(image.getPixelAt(500, 20), fallback);
         EXPECT_EQ(reduced.lookupsOf("tarnwickBGv2_png"), paint);
     }
+}
+
+/** Centres of the printed threshold marks, top to bottom, found as runs of ink rows in the
+    background's column of labels beside the fader. */
+std::vector<float> printedMarkCentres(const juce::Image& background)
+{
+    std::vector<float> centres;
+    int runStart = -1;
+    for (int y = 200; y <= 520; ++y)
+    {
+        bool ink = false;
+        for (int x = 122; x < 152 && !ink; ++x)
+            ink = background.getPixelAt(x, y).getBrightness() >
+                  background.getPixelAt(156, y).getBrightness() + 0.15f;
+        if (ink && runStart < 0)
+            runStart = y;
+        if (!ink && runStart >= 0)
+        {
+            centres.push_back((float) (runStart + y - 1) / 2.0f);
+            runStart = -1;
+        }
+    }
+    return centres;
+}
+
+/** Editor y of the threshold handle as drawn: the slider's track top from the framework's
+    layout, plus the centre of the cap in the frame the look-and-feel shows, scaled as drawn. */
+float handleY(juce::Slider& slider)
+{
+    const auto layout = slider.getLookAndFeel().getSliderLayout(slider);
+    const int frame =
+        frames::proportional((float) slider.valueToProportionOfLength(slider.getValue()));
+    const auto image = test::decode(receiver::BinaryData::getNamedResource,
+                                    test::frameName("threshold_", 4, frame).c_str());
+    // The cap is the only opaque thing a quarter of the width right of the track.
+    const int x = image.getWidth() * 3 / 4;
+    float sum = 0.0f;
+    int rows = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        if (image.getPixelAt(x, y).getAlpha() > 200)
+        {
+            sum += (float) y;
+            ++rows;
+        }
+    EXPECT_GT(rows, 0);
+    const auto capY = sum / (float) juce::jmax(1, rows) * 255.0f / (float) image.getHeight();
+    return (float) (slider.getY() + layout.sliderBounds.getY()) + capY;
+}
+
+TEST_F(ReceiverBaseEditorTest, TheThresholdHandleReadsItsValueOnThePrintedScale)
+{
+    const auto background =
+        test::decode(receiver::BinaryData::getNamedResource, "tarnwickBGv2_png");
+    const auto marks = printedMarkCentres(background);
+    ASSERT_EQ(marks.size(), 6u) << "marks 0, -10, ... -50";
+
+    // The scale between two marks, read as the handle's value.
+    auto read = [&](float y)
+    {
+        if (y <= marks.front())
+            return 0.0f;
+        for (size_t i = 1; i < marks.size(); ++i)
+            if (y <= marks[i])
+                return -10.0f * ((float) (i - 1) + (y - marks[i - 1]) / (marks[i] - marks[i - 1]));
+        return -50.0f;
+    };
+
+    auto& slider = dynamic_cast<Slider&>(child(thresholdChild));
+    auto& threshold = parameter("threshold");
+    struct Case
+    {
+        float set, shown; // the range ends at -50 dB
+    };
+    for (const auto& c : {Case{-60.0f, -50.0f}, Case{-35.0f, -35.0f}, Case{0.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.set);
+        threshold.setValueNotifyingHost(threshold.convertTo0to1(c.set));
+        EXPECT_NEAR(read(handleY(slider)), c.shown, 1.0f);
+    }
+
+    // The scale behind the fader (drawn 33 pixels below the track's top, 186 high) has its end
+    // rungs level with the handle at either end of the range.
+    const auto scale = test::decode(receiver::BinaryData::getNamedResource, "threshold_scale_png");
+    std::vector<float> rungs;
+    int runStart = -1;
+    for (int y = 0; y <= scale.getHeight(); ++y)
+    {
+        const bool ink = y < scale.getHeight() && scale.getPixelAt(1, y).getAlpha() > 200;
+        if (ink && runStart < 0)
+            runStart = y;
+        if (!ink && runStart >= 0)
+        {
+            rungs.push_back((float) (runStart + y) / 2.0f);
+            runStart = -1;
+        }
+    }
+    ASSERT_EQ(rungs.size(), 21u);
+    const auto trackTop =
+        (float) (slider.getY() +
+                 slider.getLookAndFeel().getSliderLayout(slider).sliderBounds.getY());
+    auto drawn = [&](float imageY)
+    { return trackTop + 33.0f + imageY * 186.0f / (float) scale.getHeight(); };
+    threshold.setValueNotifyingHost(1.0f);
+    EXPECT_NEAR(drawn(rungs.front()), handleY(slider), 1.5f);
+    threshold.setValueNotifyingHost(0.0f);
+    EXPECT_NEAR(drawn(rungs.back()), handleY(slider), 1.5f);
 }
 
 TEST(ReceiverBaseEditorProcessor, HasAnEditor)
