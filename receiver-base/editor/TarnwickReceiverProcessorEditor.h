@@ -38,6 +38,9 @@ public:
         only what changed. Runs at every display refresh. Returns whether anything changed. */
     bool refreshMeters();
 
+    /** The preset box's controller, to replace how its dialogs are shown (tests). */
+    PresetBoxController& getPresetController() noexcept { return presets; }
+
     static constexpr int editorWidth = 1000;
     static constexpr int editorHeight = 600;
     static constexpr const char* backgroundResource = "tarnwickBGv2_png";

@@ -1,3 +1,4 @@
+#include "PresetTestSupport.h"
 #include "receiver-base/editor/TarnwickReceiverProcessorEditor.h"
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "resources/ReceiverBaseResources.h"
@@ -401,6 +402,35 @@ TEST_F(ReceiverBaseEditorTest, TheThresholdHandleReadsItsValueOnThePrintedScale)
     EXPECT_NEAR(drawn(rungs.front()), handleY(slider), 1.5f);
     threshold.setValueNotifyingHost(0.0f);
     EXPECT_NEAR(drawn(rungs.back()), handleY(slider), 1.5f);
+}
+
+TEST(ReceiverBaseEditorPresets, TheSaveButtonSavesIntoAnEmptyFolder)
+{
+    const test::TemporaryHome home;
+    const auto folder = home.presetFolder(receiverBasePresetKind());
+    TarnwickReceiverAudioProcessor processor;
+    TarnwickReceiverProcessorEditor editor(processor);
+
+    auto& box = dynamic_cast<juce::ComboBox&>(*editor.getChildComponent(presetBoxChild));
+    ASSERT_EQ(box.getNumItems(), 1);
+    EXPECT_EQ(box.getItemText(0), "Default");
+
+    std::vector<int> launches;
+    editor.getPresetController().setChooserLauncher([&](juce::FileChooser&, int flags, auto)
+                                                    { launches.push_back(flags); });
+    dynamic_cast<juce::Button&>(*editor.getChildComponent(3)).triggerClick();
+    ASSERT_TRUE(test::pumpMessagesUntil([&] { return !launches.empty(); }));
+    EXPECT_EQ(launches, std::vector<int>{PresetBoxController::saveChooserFlags});
+
+    auto& threshold = *processor.parameters.getParameter("threshold");
+    threshold.setValueNotifyingHost(threshold.convertTo0to1(-20.0f));
+    editor.getPresetController().handleSaveChooserResult(folder.getChildFile("Mine.preset"));
+    ASSERT_EQ(box.getNumItems(), 2);
+    EXPECT_EQ(box.getItemText(1), "Mine");
+
+    threshold.setValueNotifyingHost(threshold.getDefaultValue());
+    box.setSelectedId(2, juce::sendNotificationSync);
+    EXPECT_NEAR(threshold.convertFrom0to1(threshold.getValue()), -20.0f, 1e-3f);
 }
 
 TEST(ReceiverBaseEditorProcessor, HasAnEditor)
