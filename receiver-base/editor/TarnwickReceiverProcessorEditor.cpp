@@ -31,6 +31,8 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
                                                                  const ResourceTable& table)
     : juce::AudioProcessorEditor(p), resources(table),
       presets(p.parameters, receiverBasePresetKind(), *this, presetBox, presetChooser, &saveButton),
+      background(table.getNamedResource, backgroundResource,
+                 EditorBackground::Undecodable::drawNone),
       audioProcessor(p)
 {
     customLookAndFeel = std::make_unique<receiver::CustomLookAndFeel>(resources);
@@ -80,7 +82,7 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
     showLookaheadCovered(audioProcessor.isLookaheadCovered());
 
     setSize(editorWidth, editorHeight);
-    useSoftwareRenderer();
+    useSoftwareRenderer(*this);
     vblankAttachment = juce::VBlankAttachment(this, [this] { refreshMeters(); });
 }
 
@@ -97,7 +99,7 @@ TarnwickReceiverProcessorEditor::~TarnwickReceiverProcessorEditor()
         bypassAttachment.reset();
         syncAttachment.reset();
         lookaheadAttachment.reset();
-        clearCustomLookAndFeel();
+        releaseLookAndFeel(*this, std::move(customLookAndFeel));
         receiverSelector.reset();
         vuMeter.reset();
     }
@@ -198,28 +200,9 @@ void TarnwickReceiverProcessorEditor::resized()
     manualLink.setBounds(w - 82, 126, 80, 20);
 }
 
-void TarnwickReceiverProcessorEditor::loadBackgroundImage()
-{
-    if (backgroundImage != nullptr)
-        return;
-
-    int size = 0;
-    const char* data = resources.getNamedResource(backgroundResource, size);
-    if (data == nullptr)
-        return; // looked up again at the next paint
-
-    backgroundImage = std::make_unique<juce::Image>(
-        size >= 5 ? juce::ImageFileFormat::loadFrom(data, (size_t) size) : juce::Image());
-}
-
 void TarnwickReceiverProcessorEditor::paint(juce::Graphics& g)
 {
-    loadBackgroundImage();
-    if (backgroundImage == nullptr)
-        g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
-    else if (backgroundImage->isValid())
-        g.drawImage(*backgroundImage, getLocalBounds().toFloat(),
-                    juce::RectanglePlacement::stretchToFit);
+    background.paint(g, *this);
 }
 
 void TarnwickReceiverProcessorEditor::showLookaheadEnabled(bool enabled)
@@ -277,30 +260,13 @@ bool TarnwickReceiverProcessorEditor::refreshMeters()
     }
 
     if (changed)
-        if (auto* peer = getPeer())
-            peer->performAnyPendingRepaintsNow();
+        flushPendingRepaints(*this);
     return changed;
 }
 
 void TarnwickReceiverProcessorEditor::parentHierarchyChanged()
 {
-    useSoftwareRenderer();
-}
-
-void TarnwickReceiverProcessorEditor::useSoftwareRenderer()
-{
-    if (auto* peer = getPeer())
-        peer->setCurrentRenderingEngine(0);
-}
-
-void TarnwickReceiverProcessorEditor::clearCustomLookAndFeel()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    for (auto* child : getChildren())
-        if (&child->getLookAndFeel() == customLookAndFeel.get())
-            child->setLookAndFeel(nullptr);
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    customLookAndFeel.reset();
+    useSoftwareRenderer(*this);
 }
 
 } // namespace tarnwick::base

@@ -4,6 +4,7 @@
 #include "send-base/selector/ChannelSelector.h"
 #include "send/presets/PresetBoxController.h"
 #include "send/widgets/ClickableLabel.h"
+#include "send/widgets/EditorSupport.h"
 #include "send/widgets/VUMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,9 +61,6 @@ private:
     void attachControls();
     void showLookaheadEnabled(bool enabled);
     void showLookaheadCovered(bool covered);
-    void loadBackgroundImage();
-    void useSoftwareRenderer();
-    void clearCustomLookAndFeel();
 
     const ResourceTable& resources;
 
@@ -88,7 +86,7 @@ private:
         thresholdAttachment;
     std::unique_ptr<ButtonAttachment> bypassAttachment, syncAttachment;
     std::unique_ptr<ComboBoxAttachment> lookaheadAttachment;
-    std::unique_ptr<juce::Image> backgroundImage;
+    EditorBackground background;
     TarnwickReceiverAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarnwickReceiverProcessorEditor)

@@ -16,7 +16,8 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
 
 TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProcessor& p,
                                                          const ResourceTable& table)
-    : juce::AudioProcessorEditor(p), resources(table), audioProcessor(p)
+    : juce::AudioProcessorEditor(p), resources(table), audioProcessor(p),
+      background(table.getNamedResource, backgroundResource, EditorBackground::Undecodable::fill)
 {
     customLookAndFeel = std::make_unique<send::CustomLookAndFeel>(resources);
 
@@ -35,7 +36,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
     setupLabel(versionLabel, versionText);
 
     setSize(editorWidth, editorHeight);
-    useSoftwareRenderer();
+    useSoftwareRenderer(*this);
     vblankAttachment = juce::VBlankAttachment(this, [this] { refreshMeters(); });
 }
 
@@ -111,34 +112,9 @@ void TarnwickSendProcessorEditor::resized()
     }
 }
 
-void TarnwickSendProcessorEditor::loadBackgroundImage()
-{
-    if (backgroundImage != nullptr)
-        return;
-
-    try
-    {
-        int size = 0;
-        const char* data = resources.getNamedResource(backgroundResource, size);
-        if (data == nullptr)
-            return; // looked up again at the next paint
-
-        backgroundImage = std::make_unique<juce::Image>(
-            size >= 5 ? juce::ImageFileFormat::loadFrom(data, (size_t) size) : juce::Image());
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
 void TarnwickSendProcessorEditor::paint(juce::Graphics& g)
 {
-    loadBackgroundImage();
-    if (backgroundImage != nullptr && backgroundImage->isValid())
-        g.drawImage(*backgroundImage, getLocalBounds().toFloat(),
-                    juce::RectanglePlacement::stretchToFit);
-    else
-        g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+    background.paint(g, *this);
 }
 
 bool TarnwickSendProcessorEditor::refreshMeters()
@@ -152,20 +128,13 @@ bool TarnwickSendProcessorEditor::refreshMeters()
     if (!inputMeter->setLevelDb(db))
         return false;
 
-    if (auto* peer = getPeer())
-        peer->performAnyPendingRepaintsNow();
+    flushPendingRepaints(*this);
     return true;
 }
 
 void TarnwickSendProcessorEditor::parentHierarchyChanged()
 {
-    useSoftwareRenderer();
-}
-
-void TarnwickSendProcessorEditor::useSoftwareRenderer()
-{
-    if (auto* peer = getPeer())
-        peer->setCurrentRenderingEngine(0);
+    useSoftwareRenderer(*this);
 }
 
 } // namespace tarnwick::base

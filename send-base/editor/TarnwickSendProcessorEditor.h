@@ -2,6 +2,7 @@
 
 #include "send-base/selector/ChannelSelector.h"
 #include "send-base/ui/CustomLookAndFeel.h"
+#include "send/widgets/EditorSupport.h"
 #include "send/widgets/InputMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,8 +43,6 @@ public:
 private:
     void setupSlider(juce::Slider&, const juce::String& name);
     void setupLabel(juce::Label&, const juce::String& text);
-    void loadBackgroundImage();
-    void useSoftwareRenderer();
 
     const ResourceTable& resources;
 
@@ -56,7 +55,7 @@ private:
     juce::Label versionLabel;
     TarnwickSendAudioProcessor& audioProcessor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gateAttachment;
-    std::unique_ptr<juce::Image> backgroundImage;
+    EditorBackground background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarnwickSendProcessorEditor)
 };

@@ -24,6 +24,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
                                                          const ResourceTable& table)
     : juce::AudioProcessorEditor(p), resources(table),
       presets(p.parameters, sendVornPresetKind(), *this, presetBox, presetChooser),
+      background(table.getNamedResource, backgroundResource, EditorBackground::Undecodable::fill),
       audioProcessor(p)
 {
     customLookAndFeel = std::make_unique<send::CustomLookAndFeel>(resources);
@@ -77,7 +78,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
     attachControls();
 
     setSize(editorWidth, editorHeight);
-    useSoftwareRenderer();
+    useSoftwareRenderer(*this);
     vblankAttachment = juce::VBlankAttachment(this, [this] { refreshMeters(); });
 }
 
@@ -97,7 +98,7 @@ TarnwickSendProcessorEditor::~TarnwickSendProcessorEditor()
                         &compressorFirstAttachment, &preProcessAttachment, &sendBypassAttachment})
             a->reset();
 
-        clearCustomLookAndFeel();
+        releaseLookAndFeel(*this, std::move(customLookAndFeel));
         vuMeter.reset();
         inputMeter.reset();
     }
@@ -223,30 +224,11 @@ void TarnwickSendProcessorEditor::resized()
     }
 }
 
-void TarnwickSendProcessorEditor::loadBackgroundImage()
-{
-    if (backgroundImage != nullptr)
-        return;
-
-    int size = 0;
-    const char* data = resources.getNamedResource(backgroundResource, size);
-    if (data == nullptr)
-        return; // looked up again at the next paint
-
-    backgroundImage = std::make_unique<juce::Image>(
-        size >= 5 ? juce::ImageFileFormat::loadFrom(data, (size_t) size) : juce::Image());
-}
-
 void TarnwickSendProcessorEditor::paint(juce::Graphics& g)
 {
     try
     {
-        loadBackgroundImage();
-        if (backgroundImage != nullptr && backgroundImage->isValid())
-            g.drawImage(*backgroundImage, getLocalBounds().toFloat(),
-                        juce::RectanglePlacement::stretchToFit);
-        else
-            g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+        background.paint(g, *this);
     }
     catch (const std::exception&)
     {
@@ -273,30 +255,13 @@ bool TarnwickSendProcessorEditor::refreshMeters()
     }
 
     if (changed)
-        if (auto* peer = getPeer())
-            peer->performAnyPendingRepaintsNow();
+        flushPendingRepaints(*this);
     return changed;
 }
 
 void TarnwickSendProcessorEditor::parentHierarchyChanged()
 {
-    useSoftwareRenderer();
-}
-
-void TarnwickSendProcessorEditor::useSoftwareRenderer()
-{
-    if (auto* peer = getPeer())
-        peer->setCurrentRenderingEngine(0);
-}
-
-void TarnwickSendProcessorEditor::clearCustomLookAndFeel()
-{
-    juce::PopupMenu::dismissAllActiveMenus();
-    for (auto* child : getChildren())
-        if (&child->getLookAndFeel() == customLookAndFeel.get())
-            child->setLookAndFeel(nullptr);
-    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-    customLookAndFeel.reset();
+    useSoftwareRenderer(*this);
 }
 
 } // namespace tarnwick::vorn

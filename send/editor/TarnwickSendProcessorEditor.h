@@ -3,6 +3,7 @@
 #include "send/presets/PresetBoxController.h"
 #include "send/ui/CustomLookAndFeel.h"
 #include "send/widgets/ClickableLabel.h"
+#include "send/widgets/EditorSupport.h"
 #include "send/widgets/InputMeter.h"
 #include "send/widgets/VUMeter.h"
 
@@ -54,9 +55,6 @@ private:
     void setupSwitch(juce::ToggleButton&, const juce::String& name);
     void setupLabel(juce::Label&, const juce::String& text);
     void attachControls();
-    void loadBackgroundImage();
-    void useSoftwareRenderer();
-    void clearCustomLookAndFeel();
 
     const ResourceTable& resources;
 
@@ -85,7 +83,7 @@ private:
     std::unique_ptr<ButtonAttachment> compEnabledAttachment, eqEnabledAttachment,
         compLimitAttachment, compressorFirstAttachment, preProcessAttachment, sendBypassAttachment;
 
-    std::unique_ptr<juce::Image> backgroundImage;
+    EditorBackground background;
     TarnwickSendAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarnwickSendProcessorEditor)
