@@ -285,17 +285,10 @@ TEST_F(ReceiverBaseEditorTest, TheSyncToggleShowsWhetherItHasJoined)
 
 TEST_F(ReceiverBaseEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLookedUpAgain)
 {
-    const test::ReducedTable reduced(receiver::BinaryData::table, {"tarnwickBGv2_png"});
-    TarnwickReceiverProcessorEditor bare(processor, reduced.table());
-
-    const auto fallback =
-        bare.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
-    for (int paint = 1; paint <= 2; ++paint)
-    {
-        const auto image = test::render(1000, 600, [&](juce::Graphics& g) { bare.paint(g); });
-        EXPECT_EQ(image.getPixelAt(500, 20), fallback);
-        EXPECT_EQ(reduced.lookupsOf("tarnwickBGv2_png"), paint);
-    }
+    test::expectBackgroundOrFallback(
+        receiver::BinaryData::table, "tarnwickBGv2_png",
+        [&](const ResourceTable& table)
+        { return std::make_unique<TarnwickReceiverProcessorEditor>(processor, table); });
 }
 
 /** Centres of the printed threshold marks, top to bottom, found as runs of ink rows in the

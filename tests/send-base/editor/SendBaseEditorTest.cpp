@@ -139,21 +139,10 @@ TEST_F(SendBaseEditorTest, TheInputMeterShowsTheProcessorsLevel)
 
 TEST_F(SendBaseEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLookedUpAgain)
 {
-    const test::ReducedTable reduced(send::BinaryData::table, {"tarnwickSendBGv2_png"});
-    TarnwickSendProcessorEditor bare(processor, reduced.table());
-
-    const auto fallback =
-        bare.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
-    for (int paint = 1; paint <= 2; ++paint)
-    {
-        const auto image = test::render(333, 600, [&](juce::Graphics& g) { bare.paint(g); });
-        EXPECT_EQ(image.getPixelAt(160, 20), fallback);
-        EXPECT_EQ(reduced.lookupsOf("tarnwickSendBGv2_png"), paint);
-    }
-
-    const auto drawn = test::render(333, 600, [&](juce::Graphics& g) { editor->paint(g); });
-    EXPECT_TRUE(test::samePixels(
-        drawn, test::decode(send::BinaryData::getNamedResource, "tarnwickSendBGv2_png")));
+    test::expectBackgroundOrFallback(
+        send::BinaryData::table, "tarnwickSendBGv2_png",
+        [&](const ResourceTable& table)
+        { return std::make_unique<TarnwickSendProcessorEditor>(processor, table); });
 }
 
 TEST(SendBaseEditorProcessor, HasAnEditor)

@@ -229,22 +229,10 @@ TEST_F(SendEditorTest, MetersShowThePublishedValues)
 
 TEST_F(SendEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLookedUpAgain)
 {
-    const test::ReducedTable reduced(send::BinaryData::table, {"sendbackgroundtwo_png"});
-    TarnwickSendProcessorEditor bare(processor, reduced.table());
-
-    const auto fallback =
-        bare.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
-    for (int paint = 1; paint <= 2; ++paint)
-    {
-        const auto image = test::render(800, 600, [&](juce::Graphics& g) { bare.paint(g); });
-        EXPECT_EQ(image.getPixelAt(400, 20), fallback);
-        EXPECT_EQ(image.getPixelAt(10, 590), fallback);
-        EXPECT_EQ(reduced.lookupsOf("sendbackgroundtwo_png"), paint);
-    }
-
-    const auto drawn = test::render(800, 600, [&](juce::Graphics& g) { editor->paint(g); });
-    EXPECT_TRUE(test::samePixels(
-        drawn, test::decode(send::BinaryData::getNamedResource, "sendbackgroundtwo_png")));
+    test::expectBackgroundOrFallback(
+        send::BinaryData::table, "sendbackgroundtwo_png",
+        [&](const ResourceTable& table)
+        { return std::make_unique<TarnwickSendProcessorEditor>(processor, table); });
 }
 
 TEST_F(SendEditorTest, ClosingWithThePresetMenuOpenClosesTheMenuFirst)
