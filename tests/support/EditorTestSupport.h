@@ -91,4 +91,13 @@ void expectBackgroundOrFallback(const ResourceTable& full, const char* backgroun
     EXPECT_TRUE(samePixels(drawn, decode(full.getNamedResource, backgroundName)));
 }
 
+/** The processor says it has an editor and creates one of the edition's own class. */
+template <typename Processor, typename Editor> void expectCreatesItsEditor()
+{
+    Processor processor;
+    EXPECT_TRUE(processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    EXPECT_NE(dynamic_cast<Editor*>(editor.get()), nullptr);
+}
+
 } // namespace tarnwick::test

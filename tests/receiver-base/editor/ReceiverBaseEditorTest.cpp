@@ -428,10 +428,7 @@ TEST(ReceiverBaseEditorPresets, TheSaveButtonSavesIntoAnEmptyFolder)
 
 TEST(ReceiverBaseEditorProcessor, HasAnEditor)
 {
-    TarnwickReceiverAudioProcessor processor;
-    EXPECT_TRUE(processor.hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    EXPECT_NE(dynamic_cast<TarnwickReceiverProcessorEditor*>(editor.get()), nullptr);
+    test::expectCreatesItsEditor<TarnwickReceiverAudioProcessor, TarnwickReceiverProcessorEditor>();
 }
 
 } // namespace

@@ -147,10 +147,7 @@ TEST_F(SendBaseEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLook
 
 TEST(SendBaseEditorProcessor, HasAnEditor)
 {
-    TarnwickSendAudioProcessor processor;
-    EXPECT_TRUE(processor.hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    EXPECT_NE(dynamic_cast<TarnwickSendProcessorEditor*>(editor.get()), nullptr);
+    test::expectCreatesItsEditor<TarnwickSendAudioProcessor, TarnwickSendProcessorEditor>();
 }
 
 } // namespace

@@ -256,10 +256,7 @@ TEST_F(SendEditorTest, ClosingWithThePresetMenuOpenClosesTheMenuFirst)
 
 TEST(SendEditorProcessor, HasAnEditor)
 {
-    TarnwickSendAudioProcessor processor;
-    EXPECT_TRUE(processor.hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    EXPECT_NE(dynamic_cast<TarnwickSendProcessorEditor*>(editor.get()), nullptr);
+    test::expectCreatesItsEditor<TarnwickSendAudioProcessor, TarnwickSendProcessorEditor>();
 }
 
 } // namespace
