@@ -1,3 +1,4 @@
+#include "BusReadback.h"
 #include "resources/SendBaseResources.h"
 #include "send-base/editor/TarnwickSendProcessorEditor.h"
 #include "send-base/processor/TarnwickSendAudioProcessor.h"
@@ -143,6 +144,46 @@ TEST_F(SendBaseEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLook
         send::BinaryData::table, "tarnwickSendBGv2_png",
         [&](const ResourceTable& table)
         { return std::make_unique<TarnwickSendProcessorEditor>(processor, table); });
+}
+
+/** A play head at a fixed position, so the block's events can be found on the bus. */
+struct FixedPlayHead : juce::AudioPlayHead
+{
+    juce::int64 position = 0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples(position);
+        return info;
+    }
+};
+
+TEST_F(SendBaseEditorTest, ClickingTheButtonLabelled4PublishesIntoSlots12To15)
+{
+    auto& bus = *processor.parameters.getParameter("bus");
+    bus.setValueNotifyingHost(0.0f);
+    ASSERT_EQ(selector().getLabel(3).getText(), "4");
+    selector().getButton(3).triggerClick();
+    ASSERT_TRUE(test::pumpMessagesUntil([&] { return bus.getValue() == 1.0f; }));
+
+    FixedPlayHead head;
+    head.position = test::freshTimeline();
+    processor.setPlayHead(&head);
+    processLevel(0.5f);
+    processor.setPlayHead(nullptr);
+
+    for (int slot = 0; slot < 16; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const auto found = test::eventsAt(test::readSlot(slot), head.position);
+        if (slot >= 12)
+        {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_FLOAT_EQ(found[0].peak[0], 0.5f);
+        }
+        else
+            EXPECT_TRUE(found.empty());
+    }
 }
 
 TEST(SendBaseEditorProcessor, HasAnEditor)
