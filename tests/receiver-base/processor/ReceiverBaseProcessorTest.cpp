@@ -11,6 +11,7 @@
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 #include "tests/support/DuckingReference.h"
+#include "tests/support/FakePlayHead.h"
 
 #include "MessagePump.h"
 
@@ -22,16 +23,7 @@ using Processor = tarnwick::base::TarnwickReceiverAudioProcessor;
 
 namespace
 {
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
+using FakePlayHead = tarnwick::test::FakePlayHead;
 
 // Far from any position another test or a running host uses, so the events
 // found there are this test's own.

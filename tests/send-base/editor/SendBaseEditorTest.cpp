@@ -3,6 +3,7 @@
 #include "send-base/editor/TarnwickSendProcessorEditor.h"
 #include "send-base/processor/TarnwickSendAudioProcessor.h"
 #include "tests/support/EditorTestSupport.h"
+#include "tests/support/FakePlayHead.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -146,18 +147,6 @@ TEST_F(SendBaseEditorTest, AMissingBackgroundFillsWithTheFallbackColourAndIsLook
         { return std::make_unique<TarnwickSendProcessorEditor>(processor, table); });
 }
 
-/** A play head at a fixed position, so the block's events can be found on the bus. */
-struct FixedPlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
-
 TEST_F(SendBaseEditorTest, ClickingTheButtonLabelled4PublishesIntoSlots12To15)
 {
     auto& bus = *processor.parameters.getParameter("bus");
@@ -166,7 +155,7 @@ TEST_F(SendBaseEditorTest, ClickingTheButtonLabelled4PublishesIntoSlots12To15)
     selector().getButton(3).triggerClick();
     ASSERT_TRUE(test::pumpMessagesUntil([&] { return bus.getValue() == 1.0f; }));
 
-    FixedPlayHead head;
+    test::FakePlayHead head;
     head.position = test::freshTimeline();
     processor.setPlayHead(&head);
     processLevel(0.5f);

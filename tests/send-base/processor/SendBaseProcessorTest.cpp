@@ -6,6 +6,7 @@
 #include "bus/SharedAtomics.h"
 #include "bus/SharedAudioBus.h"
 #include "send-base/processor/TarnwickSendAudioProcessor.h"
+#include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -15,16 +16,7 @@ using Processor = tarnwick::base::TarnwickSendAudioProcessor;
 
 namespace
 {
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
+using FakePlayHead = tarnwick::test::FakePlayHead;
 
 // Far from any position another test or a running host uses, so the events
 // found there are this test's own.

@@ -2,6 +2,7 @@
 // thread's allocations and locks, and the processor's own decisions.
 #include "RealtimeGuard.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
+#include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -11,16 +12,7 @@ using Processor = tarnwick::vorn::TarnwickSendAudioProcessor;
 
 namespace
 {
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::int64 position = 0;
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples(position);
-        return info;
-    }
-};
+using FakePlayHead = tarnwick::test::FakePlayHead;
 
 void setParameter(Processor& p, const char* id, float plain)
 {
