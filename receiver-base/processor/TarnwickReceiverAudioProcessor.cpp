@@ -1,5 +1,6 @@
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 
+#include "receiver-base/editor/TarnwickReceiverProcessorEditor.h"
 #include "receiver/parameters/ReceiverParameters.h"
 
 namespace tarnwick::base
@@ -25,6 +26,11 @@ TarnwickReceiverAudioProcessor::TarnwickReceiverAudioProcessor(const juce::Strin
 TarnwickReceiverAudioProcessor::~TarnwickReceiverAudioProcessor()
 {
     stop();
+}
+
+juce::AudioProcessorEditor* TarnwickReceiverAudioProcessor::createEditor()
+{
+    return new TarnwickReceiverProcessorEditor(*this);
 }
 
 } // namespace tarnwick::base

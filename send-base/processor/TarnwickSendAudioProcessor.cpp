@@ -1,5 +1,7 @@
 #include "send-base/processor/TarnwickSendAudioProcessor.h"
 
+#include "send-base/editor/TarnwickSendProcessorEditor.h"
+
 namespace tarnwick::base
 {
 
@@ -21,6 +23,11 @@ void TarnwickSendAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
     beginBlock(buffer);
     juce::ScopedNoDenormals noDenormals;
     publishAndDelay(buffer, false);
+}
+
+juce::AudioProcessorEditor* TarnwickSendAudioProcessor::createEditor()
+{
+    return new TarnwickSendProcessorEditor(*this);
 }
 
 } // namespace tarnwick::base

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "resources/ResourceTable.h"
+#include "tests/support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,5 +64,45 @@ bool showOnScreen(juce::Component& editor);
 void expectMissingBackgroundFallback(
     const std::function<std::unique_ptr<juce::Component>(const ResourceTable&)>& makeEditor,
     const ResourceTable& full, const char* backgroundName, juce::Component& editor);
+
+/** An editor whose table lacks its background fills itself with its look-and-feel's background
+    colour at every paint and looks the resource up again each time; with the module's own table
+    the editor draws the background image over its whole size. `makeEditor` builds an editor
+    from a table. */
+template <typename MakeEditor>
+void expectBackgroundOrFallback(const ResourceTable& full, const char* backgroundName,
+                                MakeEditor makeEditor)
+{
+    std::unique_ptr<juce::Component> bare;
+    {
+        const ReducedTable reduced(full, {backgroundName});
+        bare = makeEditor(reduced.table());
+        const int w = bare->getWidth(), h = bare->getHeight();
+        const auto fallback =
+            bare->getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+        for (int paint = 1; paint <= 2; ++paint)
+        {
+            const auto image = render(w, h, [&](juce::Graphics& g) { bare->paint(g); });
+            EXPECT_EQ(image.getPixelAt(w / 2, 20), fallback);
+            EXPECT_EQ(image.getPixelAt(10, h - 10), fallback);
+            EXPECT_EQ(reduced.lookupsOf(backgroundName), paint);
+        }
+        bare.reset();
+    }
+
+    auto editor = makeEditor(full);
+    const auto drawn = render(editor->getWidth(), editor->getHeight(),
+                              [&](juce::Graphics& g) { editor->paint(g); });
+    EXPECT_TRUE(samePixels(drawn, decode(full.getNamedResource, backgroundName)));
+}
+
+/** The processor says it has an editor and creates one of the edition's own class. */
+template <typename Processor, typename Editor> void expectCreatesItsEditor()
+{
+    Processor processor;
+    EXPECT_TRUE(processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    EXPECT_NE(dynamic_cast<Editor*>(editor.get()), nullptr);
+}
 
 } // namespace tarnwick::test

@@ -4,6 +4,7 @@
 #include "ManualPage.h"
 
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
+#include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
 #include <iostream>
@@ -38,13 +39,24 @@ const PageText receiverVornText{
     "level. The meter switch shows the carve's cut instead of the gain reduction. With Sync on, "
     "Receivers share their settings; the switch lights fully once this Receiver has joined. "
     "Presets hold the envelope, carve and lookahead settings.</p>"};
+
+const PageText receiverBaseText{
+    "Tarnwick Receiver",
+    "<p>Place the Receiver on the track to be ducked. It reads the levels that the Sends of every "
+    "host process on this computer publish for the same timeline position and lowers its own "
+    "audio by an envelope: once the trigger exceeds the threshold, the gain falls by up to the "
+    "amount within the attack time and recovers within the release time. The lookahead delays "
+    "this track (the host compensates the delay) so the envelope can start before the trigger "
+    "is heard; it can be changed only while no audio runs.</p>\n<p>With Params Sync on, the "
+    "Receivers that play together share attack, release, amount, threshold and lookahead. "
+    "Presets hold those five settings and are shared with the VORN Receiver.</p>"};
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::cerr << "usage: tarnwick-manual-page send-vorn|receiver-vorn <output.html>\n";
+        std::cerr << "usage: tarnwick-manual-page send-vorn|receiver-vorn|receiver <output.html>\n";
         return 2;
     }
 
@@ -61,6 +73,11 @@ int main(int argc, char** argv)
     {
         tarnwick::vorn::TarnwickReceiverAudioProcessor processor;
         page = tarnwick::manual::makeManualPage(processor, receiverVornText);
+    }
+    else if (module == "receiver")
+    {
+        tarnwick::base::TarnwickReceiverAudioProcessor processor;
+        page = tarnwick::manual::makeManualPage(processor, receiverBaseText);
     }
     else
     {

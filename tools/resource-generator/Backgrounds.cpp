@@ -368,6 +368,15 @@ juce::Image sendBaseLegacyBackground()
     return sendBase(true);
 }
 
+float thresholdMarkY(float db)
+{
+    // The threshold's range: -50 to 0 dB, skew 1.2; the look-and-feel shows frame
+    // trunc(proportion * 128).
+    const auto proportion = std::pow(juce::jlimit(0.0f, 1.0f, (db + 50.0f) / 50.0f), 1.2f);
+    const auto frame = juce::jlimit(0, 128, (int) (proportion * 128.0f));
+    return (float) (thresholdSliderTop + thresholdTrackIndent) + FaderStrip::drawnCapY(frame);
+}
+
 juce::Image receiverBaseBackground()
 {
     auto image = makeImage(1000, 600, true);
@@ -380,12 +389,12 @@ juce::Image receiverBaseBackground()
     c.title("RECEIVE FROM", {16.0f, 104.0f, 301.0f, 14.0f}, juce::Justification::centred);
     c.panel({16.0f, 198.0f, 301.0f, 374.0f});
 
-    // Threshold marks beside the fader, at the skewed positions of -50 to 0 dB.
+    // Threshold marks beside the fader, level with the cap of the frame each value shows. The
+    // slider lies at (40, 208, 80, 295); the framework's layout puts its track 12 pixels below
+    // that (the thumb's indent), above the 16-pixel value box.
     for (int db = 0; db >= -50; db -= 10)
     {
-        const auto proportion = std::pow(((float) db + 50.0f) / 50.0f, 1.2f);
-        const auto y = 208.0f + FaderStrip::capCentreY(juce::roundToInt(proportion * 128.0f), 205) *
-                                    255.0f / 205.0f;
+        const auto y = thresholdMarkY((float) db);
         drawText(c.g, juce::String(db), Rect(122.0f, y - 6.0f, 30.0f, 12.0f), 9.5f,
                  palette::caption, juce::Justification::centredLeft);
     }

@@ -85,6 +85,19 @@ public:
     /** Cap centre of a frame in image pixels. */
     static float capCentreY(int index, int height);
 
+    // How the base Receiver draws its threshold frames: 255 pixels high from the top of the
+    // slider's track, its scale 186 pixels high from 33 pixels below that.
+    static constexpr int frameHeight = 205;
+    static constexpr float drawnHeight = 255.0f;
+    static constexpr float scaleTop = 33.0f;
+    static constexpr float scaleHeight = 186.0f;
+
+    /** Cap centre of a frame as drawn, in pixels below the top of the slider's track. */
+    static float drawnCapY(int index)
+    {
+        return capCentreY(index, frameHeight) * drawnHeight / (float) frameHeight;
+    }
+
 private:
     int width, height;
     juce::Colour accent;

@@ -1,4 +1,5 @@
 #include "tools/resource-generator/Widgets.h"
+#include "tools/resource-generator/Filmstrips.h"
 #include "tools/resource-generator/Paint.h"
 
 namespace tarnwick::gen
@@ -196,10 +197,14 @@ juce::Image thresholdScale()
     auto image = makeImage(25, 305);
     juce::Graphics g(image);
 
-    // Drawn squeezed to about 26 x 186 behind the fader: rungs every 5 %, longer every 10 %.
+    // Drawn squeezed to about 26 x 186 behind the fader: rungs every 5 % of the cap's travel,
+    // longer every 10 %, each level with the cap of the frame at that proportion.
+    const auto toImage = 305.0f / FaderStrip::scaleHeight;
     for (int i = 0; i <= 20; ++i)
     {
-        const auto y = 2.0f + 301.0f * (float) i / 20.0f;
+        const auto top = FaderStrip::drawnCapY(128), bottom = FaderStrip::drawnCapY(0);
+        const auto drawnY = top + (bottom - top) * (float) i / 20.0f - FaderStrip::scaleTop;
+        const auto y = juce::jlimit(1.5f, 303.5f, drawnY * toImage);
         const bool major = i % 2 == 0;
         const auto length = major ? 8.0f : 5.0f;
         g.setColour(major ? juce::Colour(0xff9a9a9a) : juce::Colour(0xff5a5a5a));

@@ -12,6 +12,7 @@
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 #include "tests/support/DuckingReference.h"
+#include "tests/support/FakePlayHead.h"
 
 #include "MessagePump.h"
 

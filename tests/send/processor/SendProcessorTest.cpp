@@ -3,6 +3,7 @@
 #include "ProcessorTestSupport.h"
 #include "RealtimeGuard.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
+#include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
