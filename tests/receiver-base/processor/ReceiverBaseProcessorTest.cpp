@@ -12,7 +12,6 @@
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 #include "tests/support/DuckingReference.h"
-#include "tests/support/FakePlayHead.h"
 
 #include "MessagePump.h"
 

@@ -3,8 +3,8 @@
 #include "send-base/editor/TarnwickSendProcessorEditor.h"
 #include "send-base/processor/TarnwickSendAudioProcessor.h"
 #include "tests/support/EditorTestSupport.h"
-#include "tests/support/FakePlayHead.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ProcessorTestSupport.h"
 #include "tests/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>

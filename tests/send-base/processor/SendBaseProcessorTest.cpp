@@ -7,7 +7,6 @@
 #include "bus/SharedAtomics.h"
 #include "bus/SharedAudioBus.h"
 #include "send-base/processor/TarnwickSendAudioProcessor.h"
-#include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 #include <thread>

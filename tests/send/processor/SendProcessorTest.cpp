@@ -3,7 +3,6 @@
 #include "ProcessorTestSupport.h"
 #include "RealtimeGuard.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
-#include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
