@@ -1,17 +1,14 @@
 // The fixture's editor opened as a Linux DAW opens it, in a real X11 window: screenshots
 // read back from the X server, clicks and drags sent as real pointer events. These tests
 // need an X display (scripts/test.sh runs them under Xvfb) and skip without one.
-#include "BackgroundAudio.h"
+#include "HostedEditorSupport.h"
 #include "tests/tools/TestSupport.h"
 #include "tests/tools/fixture-plugin/FixtureEditorLayout.h"
 #include "tools/testhost/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <limits>
-#include <malloc.h>
 #include <thread>
 
 namespace tarnwick
@@ -25,18 +22,7 @@ juce::uint32 pixelAt(const juce::Image& image, int x, int y)
     return image.getPixelAt(x, y).getARGB();
 }
 
-// Polls until the condition holds or the time is up; returns whether it held.
-template <typename Condition> bool eventually(Condition condition, int timeoutMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using test::eventually;
 
 class HostedEditor : public ::testing::Test
 {
@@ -135,47 +121,8 @@ TEST_F(HostedEditor, ADragAlongTheSliderChangesItsParameter)
 // thread must not allocate or lock because of it, and nothing may pile up.
 TEST_F(HostedEditor, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
 {
-    auto openFileDescriptors = []
-    { return juce::File("/proc/self/fd").getNumberOfChildFiles(juce::File::findFiles); };
-
     plugin->prepare(48000.0, 64, 2);
-
-    // What processing costs with no editor about: the framework's VST3 code takes a few
-    // locks around every block (the processor's callback lock among them).
-    test::BackgroundAudio quiet(*plugin);
-    quiet.start(200);
-    quiet.finish();
-    ASSERT_EQ(quiet.allocations, 0);
-    const int locksPerBlock = quiet.locks / quiet.blocks;
-    EXPECT_EQ(quiet.locks, locksPerBlock * quiet.blocks);
-
-    // Caches the first editor fills stay filled. What one open editor holds on the heap
-    // measures what closing must give back.
-    plugin->openEditor();
-    plugin->closeEditor();
-    const auto heapBefore = mallinfo2().uordblks;
-    plugin->openEditor();
-    const auto heapOfOneEditor = mallinfo2().uordblks - heapBefore;
-    plugin->closeEditor();
-    ASSERT_GT(heapOfOneEditor, 0u);
-    const auto descriptorsBefore = openFileDescriptors();
-
-    test::BackgroundAudio audio(*plugin);
-    audio.start(std::numeric_limits<int>::max());
-    for (int cycle = 0; cycle < 50; ++cycle)
-    {
-        plugin->openEditor();
-        ASSERT_EQ(plugin->getEditorBounds().getWidth(), layout::width) << "cycle " << cycle;
-        plugin->closeEditor();
-    }
-    audio.join();
-
-    EXPECT_GT(audio.blocks, 0);
-    EXPECT_EQ(audio.allocations, 0);
-    EXPECT_EQ(audio.locks, locksPerBlock * audio.blocks);
-    EXPECT_EQ(openFileDescriptors(), descriptorsBefore);
-    // An editor left behind each time would be fifty editors' worth.
-    EXPECT_LT(mallinfo2().uordblks, heapBefore + 2 * heapOfOneEditor);
+    test::expectEditorCyclesCostTheAudioThreadNothing(*plugin, layout::width);
 }
 
 } // namespace

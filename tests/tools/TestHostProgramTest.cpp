@@ -1,4 +1,5 @@
 // The console host as later tests use it: a child process running a command script.
+#include "HostedEditorSupport.h"
 #include "tests/tools/TestSupport.h"
 #include "tests/tools/fixture-plugin/FixtureEditorLayout.h"
 #include "tools/testhost/SignalSource.h"
@@ -196,6 +197,7 @@ TEST_F(TestHostProgram, EditorCommandsOpenShootClickDragAndClose)
     const auto run = runScript(R"(
         load "$FIXTURE"
         editor open
+        sleep 300
         editor screenshot shot.png
         editor click )" + toggle +
                                R"(
@@ -210,7 +212,7 @@ TEST_F(TestHostProgram, EditorCommandsOpenShootClickDragAndClose)
     )");
 
     EXPECT_EQ(run.exitCode, 1) << run.lines.joinIntoString("\n");
-    EXPECT_EQ(run["error"], "line 12: no editor is open");
+    EXPECT_EQ(run["error"], "line 13: no editor is open");
     EXPECT_EQ(run["editor.width"], juce::String(layout::width));
     EXPECT_EQ(run["editor.height"], juce::String(layout::height));
     EXPECT_EQ(run["param.2.text"], "Position");

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstdlib>
 
 namespace tarnwick::test
 {
@@ -15,13 +14,6 @@ inline juce::File fixtureBundle()
 inline juce::File testHostProgram()
 {
     return juce::File(TARNWICK_TESTHOST_PROGRAM);
-}
-
-// Whether editors can open: tests that need it skip without.
-inline bool hasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
 }
 
 } // namespace tarnwick::test

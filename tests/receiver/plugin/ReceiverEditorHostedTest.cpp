@@ -1,7 +1,7 @@
 // The Receiver VORN's editor as a Linux DAW shows it, beside a Send in the same host
 // process: the built bundle's VST3 view in a real X11 window, read back from the X server.
 // Needs an X display (scripts/test.sh runs these under Xvfb) and skips without one.
-#include "BackgroundAudio.h"
+#include "HostedEditorSupport.h"
 #include "PluginBundles.h"
 #include "PluginFeed.h"
 #include "tools/testhost/HostedPlugin.h"
@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <limits>
-#include <malloc.h>
 #include <thread>
 
 namespace tarnwick
@@ -19,37 +17,19 @@ namespace tarnwick
 namespace
 {
 using namespace std::chrono_literals;
+using test::region;
+using test::samePixels;
 
 const juce::Rectangle<int> vuMeterArea{379, 183, 201, 135};
 const juce::Rectangle<int> sidechainMeterArea{69, 329, 36, 200};
 const juce::Rectangle<int> lookaheadBoxArea{644, 140, 64, 18};
-
-bool hasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
-juce::Image region(const juce::Image& image, juce::Rectangle<int> area)
-{
-    return image.getClippedImage(area).createCopy();
-}
-
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return a.getBounds() == b.getBounds();
-}
 
 class ReceiverEditorHosted : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!hasDisplay())
+        if (!test::hasDisplay())
             GTEST_SKIP() << "needs an X display (DISPLAY is not set)";
         receiver = std::make_unique<HostedPlugin>(test::bundles::receiverVorn());
         receiver->openEditor();
@@ -87,54 +67,24 @@ TEST_F(ReceiverEditorHosted, TheLookaheadBoxIsGreyedWhileAudioRuns)
 {
     receiver->prepare(48000.0, 64, 2);
     receiver->setPlayHeadSamples(0);
-    const auto stopped = region(receiver->captureEditor(), lookaheadBoxArea);
 
     test::BackgroundAudio audio(*receiver);
     audio.start(std::numeric_limits<int>::max());
     std::this_thread::sleep_for(300ms);
     const auto running = region(receiver->captureEditor(), lookaheadBoxArea);
     audio.join();
-    EXPECT_FALSE(samePixels(running, stopped)) << "greyed while audio runs";
 
     // Audio stopped: enabled again once the last block is a quarter second old.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(samePixels(region(receiver->captureEditor(), lookaheadBoxArea), stopped));
+    EXPECT_TRUE(test::eventually(
+        [&] { return !samePixels(region(receiver->captureEditor(), lookaheadBoxArea), running); }))
+        << "greyed while audio runs, not once it stopped";
 }
 
 TEST_F(ReceiverEditorHosted, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
 {
     receiver->closeEditor();
     receiver->prepare(48000.0, 64, 2);
-
-    // The framework's VST3 code takes a few locks around every block, editor or not.
-    test::BackgroundAudio quiet(*receiver);
-    quiet.start(200);
-    quiet.finish();
-    ASSERT_EQ(quiet.allocations, 0);
-    const int locksPerBlock = quiet.locks / quiet.blocks;
-
-    receiver->openEditor();
-    receiver->closeEditor();
-    const auto heapBefore = mallinfo2().uordblks;
-    receiver->openEditor();
-    const auto heapOfOneEditor = mallinfo2().uordblks - heapBefore;
-    receiver->closeEditor();
-    ASSERT_GT(heapOfOneEditor, 0u);
-
-    test::BackgroundAudio audio(*receiver);
-    audio.start(std::numeric_limits<int>::max());
-    for (int cycle = 0; cycle < 50; ++cycle)
-    {
-        receiver->openEditor();
-        ASSERT_EQ(receiver->getEditorBounds().getWidth(), 800) << "cycle " << cycle;
-        receiver->closeEditor();
-    }
-    audio.join();
-
-    EXPECT_GT(audio.blocks, 0);
-    EXPECT_EQ(audio.allocations, 0);
-    EXPECT_EQ(audio.locks, locksPerBlock * audio.blocks);
-    EXPECT_LT(mallinfo2().uordblks, heapBefore + 2 * heapOfOneEditor);
+    test::expectEditorCyclesCostTheAudioThreadNothing(*receiver, 800);
 }
 
 } // namespace

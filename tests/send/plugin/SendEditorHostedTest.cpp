@@ -1,40 +1,20 @@
 // The Send VORN's editor as a Linux DAW shows it: the built bundle's VST3 view in a real
 // X11 window, read back from the X server and clicked through XTest. Needs an X display
 // (scripts/test.sh runs these under Xvfb) and skips without one.
-#include "BackgroundAudio.h"
+#include "HostedEditorSupport.h"
 #include "PluginBundles.h"
 #include "resources/SendVornResources.h"
 #include "tools/testhost/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <limits>
-#include <malloc.h>
-#include <thread>
-
 namespace tarnwick
 {
 namespace
 {
-bool hasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
-}
-
-template <typename Condition> bool eventually(Condition condition, int timeoutMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using test::eventually;
+using test::region;
+using test::samePixels;
 
 juce::Image background()
 {
@@ -43,28 +23,12 @@ juce::Image background()
     return juce::ImageFileFormat::loadFrom(data, (size_t) size);
 }
 
-juce::Image region(const juce::Image& image, juce::Rectangle<int> area)
-{
-    return image.getClippedImage(area).createCopy();
-}
-
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
-
 class SendEditorHosted : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!hasDisplay())
+        if (!test::hasDisplay())
             GTEST_SKIP() << "needs an X display (DISPLAY is not set)";
         plugin = std::make_unique<HostedPlugin>(test::bundles::sendVorn());
     }
@@ -115,36 +79,7 @@ TEST_F(SendEditorHosted, AClickOnAToggleSetsItsParameter)
 TEST_F(SendEditorHosted, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
 {
     plugin->prepare(48000.0, 64, 2);
-
-    // The framework's VST3 code takes a few locks around every block, editor or not.
-    test::BackgroundAudio quiet(*plugin);
-    quiet.start(200);
-    quiet.finish();
-    ASSERT_EQ(quiet.allocations, 0);
-    const int locksPerBlock = quiet.locks / quiet.blocks;
-
-    plugin->openEditor();
-    plugin->closeEditor();
-    const auto heapBefore = mallinfo2().uordblks;
-    plugin->openEditor();
-    const auto heapOfOneEditor = mallinfo2().uordblks - heapBefore;
-    plugin->closeEditor();
-    ASSERT_GT(heapOfOneEditor, 0u);
-
-    test::BackgroundAudio audio(*plugin);
-    audio.start(std::numeric_limits<int>::max());
-    for (int cycle = 0; cycle < 50; ++cycle)
-    {
-        plugin->openEditor();
-        ASSERT_EQ(plugin->getEditorBounds().getWidth(), 800) << "cycle " << cycle;
-        plugin->closeEditor();
-    }
-    audio.join();
-
-    EXPECT_GT(audio.blocks, 0);
-    EXPECT_EQ(audio.allocations, 0);
-    EXPECT_EQ(audio.locks, locksPerBlock * audio.blocks);
-    EXPECT_LT(mallinfo2().uordblks, heapBefore + 2 * heapOfOneEditor);
+    test::expectEditorCyclesCostTheAudioThreadNothing(*plugin, 800);
 }
 
 } // namespace
