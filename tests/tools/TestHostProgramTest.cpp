@@ -197,7 +197,7 @@ TEST_F(TestHostProgram, EditorCommandsOpenShootClickDragAndClose)
     const auto run = runScript(R"(
         load "$FIXTURE"
         editor open
-        sleep 300
+        sleep 1000
         editor screenshot shot.png
         editor click )" + toggle +
                                R"(
