@@ -31,8 +31,6 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
                                                                  const ResourceTable& table)
     : juce::AudioProcessorEditor(p), resources(table),
       presets(p.parameters, receiverBasePresetKind(), *this, presetBox, presetChooser, &saveButton),
-      background(table.getNamedResource, backgroundResource,
-                 EditorBackground::Undecodable::drawNone),
       audioProcessor(p)
 {
     customLookAndFeel = std::make_unique<receiver::CustomLookAndFeel>(resources);
@@ -82,7 +80,7 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
     showLookaheadCovered(audioProcessor.isLookaheadCovered());
 
     setSize(editorWidth, editorHeight);
-    useSoftwareRenderer(*this);
+    editorParts::useSoftwareRenderer(*this);
     vblankAttachment = juce::VBlankAttachment(this, [this] { refreshMeters(); });
 }
 
@@ -99,7 +97,8 @@ TarnwickReceiverProcessorEditor::~TarnwickReceiverProcessorEditor()
         bypassAttachment.reset();
         syncAttachment.reset();
         lookaheadAttachment.reset();
-        releaseLookAndFeel(*this, std::move(customLookAndFeel));
+        editorParts::releaseLookAndFeel(*this, customLookAndFeel.get());
+        customLookAndFeel.reset();
         receiverSelector.reset();
         vuMeter.reset();
     }
@@ -202,7 +201,8 @@ void TarnwickReceiverProcessorEditor::resized()
 
 void TarnwickReceiverProcessorEditor::paint(juce::Graphics& g)
 {
-    background.paint(g, *this);
+    editorParts::paintBackground(g, *this, backgroundImage, resources.getNamedResource,
+                                 backgroundResource, false);
 }
 
 void TarnwickReceiverProcessorEditor::showLookaheadEnabled(bool enabled)
@@ -260,13 +260,13 @@ bool TarnwickReceiverProcessorEditor::refreshMeters()
     }
 
     if (changed)
-        flushPendingRepaints(*this);
+        editorParts::flushRepaints(*this);
     return changed;
 }
 
 void TarnwickReceiverProcessorEditor::parentHierarchyChanged()
 {
-    useSoftwareRenderer(*this);
+    editorParts::useSoftwareRenderer(*this);
 }
 
 } // namespace tarnwick::base

@@ -4,7 +4,7 @@
 #include "send-base/selector/ChannelSelector.h"
 #include "send/presets/PresetBoxController.h"
 #include "send/widgets/ClickableLabel.h"
-#include "send/widgets/EditorSupport.h"
+#include "send/widgets/EditorParts.h"
 #include "send/widgets/VUMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,7 +86,7 @@ private:
         thresholdAttachment;
     std::unique_ptr<ButtonAttachment> bypassAttachment, syncAttachment;
     std::unique_ptr<ComboBoxAttachment> lookaheadAttachment;
-    EditorBackground background;
+    std::unique_ptr<juce::Image> backgroundImage;
     TarnwickReceiverAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarnwickReceiverProcessorEditor)

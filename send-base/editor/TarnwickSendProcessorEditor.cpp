@@ -16,8 +16,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
 
 TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProcessor& p,
                                                          const ResourceTable& table)
-    : juce::AudioProcessorEditor(p), resources(table), audioProcessor(p),
-      background(table.getNamedResource, backgroundResource, EditorBackground::Undecodable::fill)
+    : juce::AudioProcessorEditor(p), resources(table), audioProcessor(p)
 {
     customLookAndFeel = std::make_unique<send::CustomLookAndFeel>(resources);
 
@@ -36,7 +35,7 @@ TarnwickSendProcessorEditor::TarnwickSendProcessorEditor(TarnwickSendAudioProces
     setupLabel(versionLabel, versionText);
 
     setSize(editorWidth, editorHeight);
-    useSoftwareRenderer(*this);
+    editorParts::useSoftwareRenderer(*this);
     vblankAttachment = juce::VBlankAttachment(this, [this] { refreshMeters(); });
 }
 
@@ -114,7 +113,8 @@ void TarnwickSendProcessorEditor::resized()
 
 void TarnwickSendProcessorEditor::paint(juce::Graphics& g)
 {
-    background.paint(g, *this);
+    editorParts::paintBackground(g, *this, backgroundImage, resources.getNamedResource,
+                                 backgroundResource);
 }
 
 bool TarnwickSendProcessorEditor::refreshMeters()
@@ -128,13 +128,13 @@ bool TarnwickSendProcessorEditor::refreshMeters()
     if (!inputMeter->setLevelDb(db))
         return false;
 
-    flushPendingRepaints(*this);
+    editorParts::flushRepaints(*this);
     return true;
 }
 
 void TarnwickSendProcessorEditor::parentHierarchyChanged()
 {
-    useSoftwareRenderer(*this);
+    editorParts::useSoftwareRenderer(*this);
 }
 
 } // namespace tarnwick::base

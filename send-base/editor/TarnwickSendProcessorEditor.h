@@ -2,7 +2,7 @@
 
 #include "send-base/selector/ChannelSelector.h"
 #include "send-base/ui/CustomLookAndFeel.h"
-#include "send/widgets/EditorSupport.h"
+#include "send/widgets/EditorParts.h"
 #include "send/widgets/InputMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -55,7 +55,7 @@ private:
     juce::Label versionLabel;
     TarnwickSendAudioProcessor& audioProcessor;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> gateAttachment;
-    EditorBackground background;
+    std::unique_ptr<juce::Image> backgroundImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TarnwickSendProcessorEditor)
 };

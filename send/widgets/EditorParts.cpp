@@ -41,7 +41,8 @@ void setupLabel(juce::Component& editor, juce::Label& label, const juce::String&
 }
 
 void paintBackground(juce::Graphics& g, juce::Component& editor,
-                     std::unique_ptr<juce::Image>& image, ResourceLookup lookup, const char* name)
+                     std::unique_ptr<juce::Image>& image, ResourceLookup lookup, const char* name,
+                     bool fillWhenUndecodable)
 {
     if (image == nullptr)
     {
@@ -55,7 +56,7 @@ void paintBackground(juce::Graphics& g, juce::Component& editor,
     if (image != nullptr && image->isValid())
         g.drawImage(*image, editor.getLocalBounds().toFloat(),
                     juce::RectanglePlacement::stretchToFit);
-    else
+    else if (image == nullptr || fillWhenUndecodable)
         g.fillAll(editor.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
 }
 

@@ -36,10 +36,11 @@ void attachIfPresent(std::unique_ptr<Attachment>& attachment,
 }
 
 /** Paints the editor's background resource stretched over it. The image is decoded at the
-    first paint that finds the resource and kept, valid or not; without it (or when it does not
-    decode) the editor is filled with its inherited window background colour. */
+    first paint that finds the resource and kept, valid or not; without it the editor is filled
+    with its inherited window background colour, and so it is when the image does not decode,
+    unless fillWhenUndecodable is false (the background is then left undrawn). */
 void paintBackground(juce::Graphics&, juce::Component& editor, std::unique_ptr<juce::Image>& image,
-                     ResourceLookup, const char* name);
+                     ResourceLookup, const char* name, bool fillWhenUndecodable = true);
 
 /** Switches the editor's window, if it has one, to the software renderer. */
 void useSoftwareRenderer(juce::Component& editor);
