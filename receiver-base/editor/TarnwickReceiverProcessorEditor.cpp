@@ -11,15 +11,7 @@ namespace tarnwick::base
 namespace
 {
 constexpr juce::uint32 transparent = 0x00000000;
-constexpr juce::uint32 white = 0xffffffff;
 constexpr juce::uint32 valueBoxBackground = 0xff1a1a1a;
-
-void setComboColours(juce::ComboBox& box)
-{
-    box.setColour(juce::ComboBox::backgroundColourId, juce::Colour(transparent));
-    box.setColour(juce::ComboBox::outlineColourId, juce::Colour(transparent));
-    box.setColour(juce::ComboBox::textColourId, juce::Colour(white));
-}
 } // namespace
 
 TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceiverAudioProcessor& p)
@@ -76,8 +68,8 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
 
     shownJoined = audioProcessor.isSyncJoined() ? 1 : 0;
     syncButton.getProperties().set("psyncJoined", shownJoined == 1);
-    showLookaheadEnabled(!audioProcessor.isAudioRunning());
-    showLookaheadCovered(audioProcessor.isLookaheadCovered());
+    lookaheadBox.showAudioRunning(audioProcessor.isAudioRunning());
+    lookaheadBox.showCovered(audioProcessor.isLookaheadCovered());
 
     setSize(editorWidth, editorHeight);
     editorParts::useSoftwareRenderer(*this);
@@ -131,19 +123,7 @@ void TarnwickReceiverProcessorEditor::setupLabel(juce::Label& label, const juce:
 
 void TarnwickReceiverProcessorEditor::setupLookaheadBox()
 {
-    lookaheadBox.setName("Lookahead");
-    lookaheadBox.getProperties().set("tkCompactCombo", true);
-    setComboColours(lookaheadBox);
     lookaheadBox.setLookAndFeel(customLookAndFeel.get());
-    // Item id = choice index + 1; headings are not items.
-    lookaheadBox.addItem("OFF", 1);
-    lookaheadBox.addItem("50 ms", 2);
-    lookaheadBox.addSectionHeading("Light scrubbing lag*");
-    lookaheadBox.addItem("100 ms*", 3);
-    lookaheadBox.addItem("200 ms*", 4);
-    lookaheadBox.addSectionHeading("Heavy scrubbing lag**");
-    lookaheadBox.addItem("500 ms**", 5);
-    lookaheadBox.addItem("1000 ms**", 6);
     addAndMakeVisible(lookaheadBox);
 }
 
@@ -205,22 +185,6 @@ void TarnwickReceiverProcessorEditor::paint(juce::Graphics& g)
                                  backgroundResource, false);
 }
 
-void TarnwickReceiverProcessorEditor::showLookaheadEnabled(bool enabled)
-{
-    shownLookaheadEnabled = enabled ? 1 : 0;
-    if (!enabled)
-        lookaheadBox.hidePopup();
-    lookaheadBox.setEnabled(enabled);
-    lookaheadBox.setAlpha(enabled ? 1.0f : disabledAlpha);
-}
-
-void TarnwickReceiverProcessorEditor::showLookaheadCovered(bool covered)
-{
-    shownLookaheadCovered = covered ? 1 : 0;
-    lookaheadBox.setColour(juce::ComboBox::textColourId,
-                           juce::Colour(covered ? coveredColour : uncoveredColour));
-}
-
 bool TarnwickReceiverProcessorEditor::refreshMeters()
 {
     bool changed = false;
@@ -235,21 +199,8 @@ bool TarnwickReceiverProcessorEditor::refreshMeters()
     }
 
     // While audio runs, a lookahead change would move the latency under the host's feet.
-    const int enabled = audioProcessor.isAudioRunning() ? 0 : 1;
-    if (enabled != shownLookaheadEnabled)
-    {
-        showLookaheadEnabled(enabled == 1);
-        lookaheadBox.repaint();
-        changed = true;
-    }
-
-    const int covered = audioProcessor.isLookaheadCovered() ? 1 : 0;
-    if (covered != shownLookaheadCovered)
-    {
-        showLookaheadCovered(covered == 1);
-        lookaheadBox.repaint();
-        changed = true;
-    }
+    changed |= lookaheadBox.showAudioRunning(audioProcessor.isAudioRunning());
+    changed |= lookaheadBox.showCovered(audioProcessor.isLookaheadCovered());
 
     if (vuMeter != nullptr && isOnScreen(*vuMeter))
     {

@@ -5,6 +5,7 @@
 #include "send/presets/PresetBoxController.h"
 #include "send/widgets/ClickableLabel.h"
 #include "send/widgets/EditorParts.h"
+#include "send/widgets/LookaheadBox.h"
 #include "send/widgets/VUMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,9 +47,6 @@ public:
     static constexpr int editorHeight = 600;
     static constexpr const char* backgroundResource = "tarnwickBGv2_png";
     static constexpr const char* versionText = "version 3.0.1";
-    static constexpr juce::uint32 coveredColour = 0xffffffff;
-    static constexpr juce::uint32 uncoveredColour = 0xffffb52e;
-    static constexpr float disabledAlpha = 0.4f;
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -59,16 +57,12 @@ private:
     void setupLabel(juce::Label&, const juce::String& text);
     void setupLookaheadBox();
     void attachControls();
-    void showLookaheadEnabled(bool enabled);
-    void showLookaheadCovered(bool covered);
 
     const ResourceTable& resources;
 
     std::unique_ptr<receiver::CustomLookAndFeel> customLookAndFeel;
     std::unique_ptr<VUMeter> vuMeter;
     int shownJoined = -1;
-    int shownLookaheadEnabled = -1;
-    int shownLookaheadCovered = -1;
     juce::VBlankAttachment vblankAttachment;
     std::unique_ptr<ReceiverSelectorComponent> receiverSelector;
     juce::Slider attackKnob, releaseKnob, amountKnob, thresholdSlider;
@@ -78,7 +72,7 @@ private:
     juce::ToggleButton bypassButton;
     juce::ToggleButton syncButton;
     juce::ComboBox presetBox;
-    juce::ComboBox lookaheadBox;
+    LookaheadBox lookaheadBox;
     juce::TextButton saveButton;
     std::shared_ptr<juce::FileChooser> presetChooser;
     PresetBoxController presets; // listens to the box and the "Save" button

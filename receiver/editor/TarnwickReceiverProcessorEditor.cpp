@@ -14,25 +14,6 @@ namespace parts = editorParts;
 namespace
 {
 
-struct LookaheadEntry
-{
-    const char* text;
-    int itemId; // 0: a heading, not selectable
-};
-
-// Item k + 1 is the parameter's choice k: the attachment counts only the selectable items.
-constexpr LookaheadEntry lookaheadEntries[] = {
-    {"OFF", 1},      {"50 ms", 2},     {"Light scrubbing lag*", 0},
-    {"100 ms*", 3},  {"200 ms*", 4},   {"Heavy scrubbing lag**", 0},
-    {"500 ms**", 5}, {"1000 ms**", 6},
-};
-
-void setComboColours(juce::ComboBox& box)
-{
-    box.setColour(juce::ComboBox::backgroundColourId, juce::Colour(0x00000000));
-    box.setColour(juce::ComboBox::outlineColourId, juce::Colour(0x00000000));
-    box.setColour(juce::ComboBox::textColourId, juce::Colour(0xffffffff));
-}
 } // namespace
 
 TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceiverAudioProcessor& p)
@@ -96,8 +77,8 @@ TarnwickReceiverProcessorEditor::TarnwickReceiverProcessorEditor(TarnwickReceive
 
     shownJoined = audioProcessor.isSyncJoined() ? 1 : 0;
     syncButton.getProperties().set("psyncJoined", shownJoined == 1);
-    showLookaheadEnabled(!audioProcessor.isAudioRunning());
-    showLookaheadCovered(audioProcessor.isLookaheadCovered());
+    lookaheadBox.showAudioRunning(audioProcessor.isAudioRunning());
+    lookaheadBox.showCovered(audioProcessor.isLookaheadCovered());
 
     setSize(editorWidth, editorHeight);
     parts::useSoftwareRenderer(*this);
@@ -166,17 +147,7 @@ void TarnwickReceiverProcessorEditor::setupLabel(juce::Label& label, const juce:
 
 void TarnwickReceiverProcessorEditor::setupLookaheadBox()
 {
-    lookaheadBox.setName("Lookahead");
-    lookaheadBox.getProperties().set("tkCompactCombo", true);
-    setComboColours(lookaheadBox);
     lookaheadBox.setLookAndFeel(customLookAndFeel.get());
-    for (const auto& entry : lookaheadEntries)
-    {
-        if (entry.itemId != 0)
-            lookaheadBox.addItem(entry.text, entry.itemId);
-        else
-            lookaheadBox.addSectionHeading(entry.text);
-    }
     addAndMakeVisible(lookaheadBox);
 }
 
@@ -281,42 +252,13 @@ bool TarnwickReceiverProcessorEditor::refreshMeters()
         changed = true;
     }
 
-    // While audio runs a new lookahead would only reach the delay at the next prepareToPlay.
-    if (const bool enabled = !audioProcessor.isAudioRunning();
-        (int) enabled != shownLookaheadEnabled)
-    {
-        showLookaheadEnabled(enabled);
-        changed = true;
-    }
-
-    if (const bool covered = audioProcessor.isLookaheadCovered();
-        (int) covered != shownLookaheadCovered)
-    {
-        showLookaheadCovered(covered);
-        changed = true;
-    }
+    // While audio runs a new lookahead would be heard.
+    changed |= lookaheadBox.showAudioRunning(audioProcessor.isAudioRunning());
+    changed |= lookaheadBox.showCovered(audioProcessor.isLookaheadCovered());
 
     if (changed)
         parts::flushRepaints(*this);
     return changed;
-}
-
-void TarnwickReceiverProcessorEditor::showLookaheadEnabled(bool enabled)
-{
-    shownLookaheadEnabled = enabled ? 1 : 0;
-    if (!enabled)
-        lookaheadBox.hidePopup(); // an open menu goes before the box is disabled
-    lookaheadBox.setEnabled(enabled);
-    lookaheadBox.setAlpha(enabled ? 1.0f : disabledAlpha);
-    lookaheadBox.repaint();
-}
-
-void TarnwickReceiverProcessorEditor::showLookaheadCovered(bool covered)
-{
-    shownLookaheadCovered = covered ? 1 : 0;
-    lookaheadBox.setColour(juce::ComboBox::textColourId,
-                           juce::Colour(covered ? coveredColour : notCoveredColour));
-    lookaheadBox.repaint();
 }
 
 void TarnwickReceiverProcessorEditor::parentHierarchyChanged()

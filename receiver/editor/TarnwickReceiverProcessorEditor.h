@@ -3,6 +3,7 @@
 #include "receiver/ui/CustomLookAndFeel.h"
 #include "send/presets/PresetBoxController.h"
 #include "send/widgets/ClickableLabel.h"
+#include "send/widgets/LookaheadBox.h"
 #include "send/widgets/SidechainMeter.h"
 #include "send/widgets/VUMeter.h"
 
@@ -40,9 +41,6 @@ public:
     static constexpr int editorHeight = 600;
     static constexpr const char* backgroundResource = "tarnwickBGv2_png";
     static constexpr const char* versionText = "version V-3.0.1";
-    static constexpr float disabledAlpha = 0.4f;
-    static constexpr juce::uint32 coveredColour = 0xffffffff;
-    static constexpr juce::uint32 notCoveredColour = 0xffffb52e;
 
     /** Polls the processor (meters, sync state, audio activity, lookahead coverage) and
         repaints what changed. Runs at every display refresh. Returns whether anything
@@ -61,8 +59,6 @@ private:
     void setupLabel(juce::Label&, const juce::String& text);
     void setupLookaheadBox();
     void attachControls();
-    void showLookaheadEnabled(bool enabled);
-    void showLookaheadCovered(bool covered);
 
     const ResourceTable& resources;
 
@@ -88,10 +84,8 @@ private:
     const std::atomic<float>* meterSourceValue = nullptr;
     int shownJoined = -1;
 
-    juce::ComboBox lookaheadBox;
+    LookaheadBox lookaheadBox;
     std::unique_ptr<ComboBoxAttachment> lookaheadAttachment;
-    int shownLookaheadEnabled = -1;
-    int shownLookaheadCovered = -1;
 
     std::unique_ptr<juce::Image> backgroundImage;
     TarnwickReceiverAudioProcessor& audioProcessor;
