@@ -5,15 +5,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
+#include <set>
+#include <tuple>
 
 namespace tarnwick
 {
 namespace
 {
+// Without a window manager the framework asks for properties of atoms that do not exist,
+// thousands of times in a run, so each kind of error is reported once.
 int logAndIgnoreXError(Display*, XErrorEvent* event)
 {
-    std::fprintf(stderr, "testhost: ignored X error %d (request %d.%d)\n", (int) event->error_code,
-                 (int) event->request_code, (int) event->minor_code);
+    static std::mutex mutex;
+    static std::set<std::tuple<int, int, int>> reported;
+    const std::tuple<int, int, int> kind{event->error_code, event->request_code, event->minor_code};
+    const std::lock_guard lock(mutex);
+    if (reported.insert(kind).second)
+        std::fprintf(stderr, "testhost: ignored X error %d (request %d.%d); not reported again\n",
+                     std::get<0>(kind), std::get<1>(kind), std::get<2>(kind));
     return 0;
 }
 } // namespace
