@@ -1,6 +1,7 @@
 // The Receiver VORN's editor as a Linux DAW shows it, beside a Send in the same host
 // process: the built bundle's VST3 view in a real X11 window, read back from the X server.
 // Needs an X display (scripts/test.sh runs these under Xvfb) and skips without one.
+#include "HostProcess.h"
 #include "HostedEditorSupport.h"
 #include "PluginBundles.h"
 #include "PluginFeed.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -23,6 +25,7 @@ using test::samePixels;
 const juce::Rectangle<int> vuMeterArea{379, 183, 201, 135};
 const juce::Rectangle<int> sidechainMeterArea{69, 329, 36, 200};
 const juce::Rectangle<int> lookaheadBoxArea{644, 140, 64, 18};
+const juce::Rectangle<int> syncButtonArea{67, 130, 46, 30};
 
 class ReceiverEditorHosted : public ::testing::Test
 {
@@ -78,6 +81,55 @@ TEST_F(ReceiverEditorHosted, TheLookaheadBoxIsGreyedWhileAudioRuns)
     EXPECT_TRUE(test::eventually(
         [&] { return !samePixels(region(receiver->captureEditor(), lookaheadBoxArea), running); }))
         << "greyed while audio runs, not once it stopped";
+}
+
+// A click on "Sync" beside a Receiver with sync on in another host process: the switch
+// shows waiting until this Receiver has run audio, then joined, and from then on the
+// other's changes arrive here.
+TEST_F(ReceiverEditorHosted, AClickOnSyncJoinsAReceiverInAnotherHostProcess)
+{
+    test::HostProcess other;
+    other.run("load \"" + test::bundles::receiverVorn().getFullPathName().toStdString() +
+              "\" as other\nsignal sine 440 0.25\nset sync_enabled 1");
+    test::Feed audio{*receiver, [](int, std::int64_t n) { return n % 2 == 0 ? 0.5f : -0.5f; }};
+    // Both tracks play, a block every 20 ms or so, as running transports do.
+    const auto playFor = [&](std::chrono::milliseconds duration)
+    {
+        const auto until = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            audio.run();
+            other.run("run 1");
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    const auto syncSwitch = [&] { return region(receiver->captureEditor(), syncButtonArea); };
+
+    const auto off = syncSwitch();
+    receiver->clickEditor(syncButtonArea.getCentreX(), syncButtonArea.getCentreY());
+    ASSERT_TRUE(
+        test::eventually([&] { return receiver->getParameter("sync_enabled").value == 1.0f; }));
+    const auto waiting = syncSwitch();
+    EXPECT_FALSE(samePixels(waiting, off)) << "on, waiting for audio";
+
+    EXPECT_TRUE(test::eventually(
+        [&]
+        {
+            playFor(200ms);
+            const auto shown = syncSwitch();
+            return !samePixels(shown, waiting) && !samePixels(shown, off);
+        }))
+        << "the joined image once audio ran";
+
+    other.run("set attack 0.8123");
+    const float changed = other.value("other", "attack");
+    EXPECT_TRUE(test::eventually(
+        [&]
+        {
+            playFor(200ms);
+            return std::abs(receiver->getParameter("attack").value - changed) < 1.0e-3f;
+        }))
+        << "the other Receiver's change never arrived";
 }
 
 TEST_F(ReceiverEditorHosted, OpensAndClosesFiftyTimesWhileAnotherThreadProcessesAudio)
