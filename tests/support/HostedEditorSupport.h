@@ -4,6 +4,7 @@
 // there, polling for what the plug-in shows, pixel regions of screenshots, and the check
 // that opening and closing an editor while audio runs costs the audio thread nothing.
 #include "BackgroundAudio.h"
+#include "Pixels.h"
 #include "tools/testhost/HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -34,22 +35,6 @@ template <typename Condition> bool eventually(Condition condition, int timeoutMs
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return true;
-}
-
-inline juce::Image region(const juce::Image& image, juce::Rectangle<int> area)
-{
-    return image.getClippedImage(area).createCopy();
-}
-
-inline bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
     return true;
 }
 

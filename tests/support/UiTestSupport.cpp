@@ -49,19 +49,6 @@ juce::Image decode(ResourceLookup lookup, const char* name)
     return data != nullptr ? juce::ImageFileFormat::loadFrom(data, (size_t) size) : juce::Image();
 }
 
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-
-    return true;
-}
-
 juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& draw)
 {
     juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pixels.h"
 #include "resources/ResourceTable.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,6 @@ private:
 
 /** The named resource decoded, or an invalid image when missing. */
 juce::Image decode(ResourceLookup lookup, const char* name);
-
-/** True when both images have the same size and the same pixels. */
-bool samePixels(const juce::Image& a, const juce::Image& b);
 
 /** A cleared ARGB image of the given size after running draw on it. */
 juce::Image render(int width, int height, const std::function<void(juce::Graphics&)>& draw);
