@@ -112,19 +112,31 @@ TEST(CrossProcessSync, TwoWritingProcessesAndAReadingOneNeverApplyAMixOfTwoPubli
     for (auto* peer : {&first, &second, &reader})
         startPlayingInSync(*peer);
 
-    const auto start = realtimeMs() + 300;
-    const auto duration = std::to_string(1500);
-    first.send("hammer 0 " + std::to_string(start) + " " + duration);
-    second.send("hammer 1 " + std::to_string(start) + " " + duration);
-    reader.send("watch " + std::to_string(start) + " " + duration);
+    // Rounds of 1.5 s until the reader has taken enough publishes of both writers for
+    // the run to mean something: a loaded machine gives each process less time.
+    double publishedFirst = 0, publishedSecond = 0;
+    double consumed = 0, mixed = 0, fromFirst = 0, fromSecond = 0;
+    for (int round = 0; round < 6 && (consumed <= 100 || fromFirst == 0 || fromSecond == 0);
+         ++round)
+    {
+        const auto start = realtimeMs() + 300;
+        const auto duration = std::to_string(1500);
+        first.send("hammer 0 " + std::to_string(start) + " " + duration);
+        second.send("hammer 1 " + std::to_string(start) + " " + duration);
+        reader.send("watch " + std::to_string(start) + " " + duration);
 
-    const auto firstDone = first.readLine(), secondDone = second.readLine();
-    const auto watched = reader.readLine();
-    SCOPED_TRACE(watched);
-    EXPECT_GT(field(firstDone, "published"), 0);
-    EXPECT_GT(field(secondDone, "published"), 0);
-    EXPECT_GT(field(watched, "consumed"), 100);
-    EXPECT_EQ(field(watched, "mixed"), 0);
-    EXPECT_GT(field(watched, "fromFirst"), 0);
-    EXPECT_GT(field(watched, "fromSecond"), 0);
+        publishedFirst += field(first.readLine(), "published");
+        publishedSecond += field(second.readLine(), "published");
+        const auto watched = reader.readLine();
+        consumed += field(watched, "consumed");
+        mixed += field(watched, "mixed");
+        fromFirst += field(watched, "fromFirst");
+        fromSecond += field(watched, "fromSecond");
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(publishedFirst, 0);
+    EXPECT_GT(publishedSecond, 0);
+    EXPECT_GT(consumed, 100);
+    EXPECT_GT(fromFirst, 0);
+    EXPECT_GT(fromSecond, 0);
 }
