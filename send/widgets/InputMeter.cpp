@@ -6,7 +6,10 @@
 namespace tarnwick
 {
 
-InputMeter::InputMeter(ResourceLookup lookupIn) : lookup(lookupIn) {}
+InputMeter::InputMeter(ResourceLookup lookup)
+    : FilmstripMeter(lookup, Filmstrip("GATE_", 5, 0, lastFrame), 0)
+{
+}
 
 InputMeter::~InputMeter() = default;
 
@@ -24,26 +27,12 @@ int InputMeter::frameForLevel(float levelDb)
 
 bool InputMeter::setLevelDb(float levelDb)
 {
-    const auto frame = frameForLevel(levelDb);
-
-    if (frame == currentFrame)
-        return false;
-
-    currentFrame = frame;
-    loadFrame(frame);
-    repaint();
-    return true;
-}
-
-void InputMeter::loadFrame(int frame)
-{
-    frames.load(lookup, frame);
+    return showFrame(frameForLevel(levelDb));
 }
 
 void InputMeter::paint(juce::Graphics& g)
 {
-    if (const auto* image = frames.load(lookup, currentFrame))
-        g.drawImage(*image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    drawCurrentFrame(g);
 }
 
 } // namespace tarnwick

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "send/widgets/ImageSlot.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "send/widgets/FilmstripMeter.h"
 
 namespace tarnwick
 {
 
 /** Level meter: -60 to 0 dB on the 129 frames "GATE_00000_png" to "GATE_00128_png", drawn
     stretched over the meter, with no background of its own. Message thread only. */
-class InputMeter : public juce::Component
+class InputMeter : public FilmstripMeter
 {
 public:
     /** Frames come from the given module's resource lookup. */
@@ -20,12 +18,7 @@ public:
         repainted. */
     bool setLevelDb(float levelDb);
 
-    /** Makes sure the frame is decoded. */
-    void loadFrame(int frame);
-
     void paint(juce::Graphics&) override;
-
-    int getCurrentFrame() const noexcept { return currentFrame; }
 
     /** trunc((dB + 60) / 60 * 128) of the level limited to -60..0 dB; a value that is not a
         number counts as silence. */
@@ -40,10 +33,6 @@ public:
     static constexpr float maxDb = 0.0f;
 
 private:
-    ResourceLookup lookup;
-    Filmstrip frames{"GATE_", 5, 0, lastFrame};
-    int currentFrame = 0;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(InputMeter)
 };
 

@@ -31,7 +31,8 @@ constexpr std::array<ScalePoint, 14> vuFrameTable{{{0.0f, 85},
                                                    {22.0f, 0}}};
 } // namespace
 
-VUMeter::VUMeter(ResourceLookup lookupIn) : lookup(lookupIn)
+VUMeter::VUMeter(ResourceLookup lookup)
+    : FilmstripMeter(lookup, Filmstrip("vu_", 4, 0, lastFrame), lastFrame)
 {
     setOpaque(true);
 }
@@ -60,28 +61,13 @@ int VUMeter::frameForReduction(float reductionDb)
 
 bool VUMeter::setReductionDb(float reductionDb)
 {
-    const auto frame = frameForReduction(reductionDb);
-
-    if (frame == currentFrame)
-        return false;
-
-    currentFrame = frame;
-    loadFrame(frame);
-    repaint();
-    return true;
-}
-
-void VUMeter::loadFrame(int frame)
-{
-    frames.load(lookup, frame);
+    return showFrame(frameForReduction(reductionDb));
 }
 
 void VUMeter::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(backgroundColour));
-
-    if (const auto* image = frames.load(lookup, currentFrame))
-        g.drawImage(*image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    drawCurrentFrame(g);
 }
 
 } // namespace tarnwick

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "send/widgets/ImageSlot.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "send/widgets/FilmstripMeter.h"
 
 namespace tarnwick
 {
 
 /** Gain-reduction meter: 0 to 22 dB on the 86 frames "vu_0000_png" to "vu_0085_png" through a
     non-linear scale, drawn stretched over a grey background. Message thread only. */
-class VUMeter : public juce::Component
+class VUMeter : public FilmstripMeter
 {
 public:
     /** Frames come from the given module's resource lookup. */
@@ -20,12 +18,7 @@ public:
         in which case the whole meter is repainted. */
     bool setReductionDb(float reductionDb);
 
-    /** Makes sure the frame is decoded. */
-    void loadFrame(int frame);
-
     void paint(juce::Graphics&) override;
-
-    int getCurrentFrame() const noexcept { return currentFrame; }
 
     /** The frame for a reduction: the scale's points interpolated, rounded half away from zero.
         A value that is not a number counts as no reduction. */
@@ -35,10 +28,6 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff353335;
 
 private:
-    ResourceLookup lookup;
-    Filmstrip frames{"vu_", 4, 0, lastFrame};
-    int currentFrame = lastFrame;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VUMeter)
 };
 
