@@ -27,6 +27,8 @@ void BM_SendBlockWithLookahead(benchmark::State& state, bool switching)
 {
     struct Chain
     {
+        Chain(benchmark::State& s, bool switchEveryBlock) : state(s), switching(switchEveryBlock) {}
+
         benchmark::State& state;
         const bool switching;
         tarnwick::vorn::TarnwickSendAudioProcessor processor;
@@ -45,7 +47,7 @@ void BM_SendBlockWithLookahead(benchmark::State& state, bool switching)
             processor.processBlock(block, midi);
             playHead.position += blockSize;
         }
-    } chain{state, switching};
+    } chain(state, switching);
 
     chain.processor.setPlayHead(&chain.playHead);
     chain.processor.setPlayConfigDetails(numChannels, numChannels, sampleRate, blockSize);
