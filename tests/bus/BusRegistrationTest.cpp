@@ -2,6 +2,7 @@
 #include "BusTestSupport.h"
 #include "bus/SharedAudioBus.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -186,27 +187,30 @@ TEST(RegistryProcesses, ManySimultaneousClaimersNeverShareAnEntry)
 {
     const auto suffix = test::uniqueSuffix("claims");
     SharedAudioBus bus(suffix);
-    // Every peer holds its entries well past the common start, so nobody
-    // releases one before the slowest peer has claimed.
     const auto start = std::to_string(test::realtimeMs() + 800);
     std::vector<std::unique_ptr<test::PeerProcess>> peers;
     for (int i = 0; i < 6; ++i)
         peers.push_back(std::make_unique<test::PeerProcess>(
-            std::vector<std::string>{"claim", suffix, start, "12", "2000"}));
+            std::vector<std::string>{"claim", suffix, start, "12", "60000"}));
 
+    // Every peer holds its entries until all have claimed, so nobody releases
+    // one before the slowest peer has claimed.
     std::set<int> indexes;
     int claims = 0, unregistered = 0;
     for (auto& p : peers)
-    {
-        ASSERT_EQ(p->wait(), 0);
-        for (const auto index : test::fieldValues(p->output(), "index"))
+        for (int i = 0; i < 12; ++i)
         {
+            const auto index = test::fieldValue(p->readLine(), "index");
             ++claims;
             if (index < 0)
                 ++unregistered;
             else
-                indexes.insert(index);
+                indexes.insert((int) index);
         }
+    for (auto& p : peers)
+    {
+        p->kill(SIGTERM);
+        EXPECT_EQ(p->wait(), 0);
     }
     // 72 claims for 64 entries: every entry taken exactly once, eight left out.
     EXPECT_EQ(claims, 72);

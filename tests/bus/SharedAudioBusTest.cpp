@@ -106,8 +106,10 @@ TEST(SharedAudioBusProcesses, SimultaneousAttachElectsExactlyOnePreparer)
     std::vector<std::unique_ptr<test::PeerProcess>> peers;
     for (int i = 0; i < 8; ++i)
         peers.push_back(std::make_unique<test::PeerProcess>(
-            std::vector<std::string>{"attach", suffix, start, "300"}));
+            std::vector<std::string>{"attach", suffix, start, "60000"}));
 
+    // Every peer holds the segment until all have attached: one that a loaded
+    // machine starts late must still find it, not a fresh one of its own.
     int preparers = 0;
     for (auto& p : peers)
     {
@@ -117,7 +119,10 @@ TEST(SharedAudioBusProcesses, SimultaneousAttachElectsExactlyOnePreparer)
     }
     EXPECT_EQ(preparers, 1);
     for (auto& p : peers)
+    {
+        p->kill(SIGTERM);
         EXPECT_EQ(p->wait(), 0);
+    }
 }
 
 TEST(SharedAudioBusProcesses, StuckSegmentIsWaitedForWhileHeldAndReplacedOnceUnheld)

@@ -49,7 +49,8 @@ TEST(SharedMemoryBlock, SecondOpenerSeesFirstOnesBytesAndNameIsPerUser)
     first.openOrCreate(suffix, 4096);
     ASSERT_NE(first.view(), nullptr);
     EXPECT_EQ(first.sizeBytes(), 4096);
-    EXPECT_EQ(pathOf(suffix).rfind("/dev/shm/TK" + suffix + "." + std::to_string(::geteuid()), 0), 0u);
+    EXPECT_EQ(pathOf(suffix).rfind("/dev/shm/TK" + suffix + "." + std::to_string(::geteuid()), 0),
+              0u);
 
     for (int i = 0; i < 4096; ++i)
         ASSERT_EQ(first.view()[i], 0) << "a new object is zero-filled";
@@ -143,13 +144,14 @@ TEST(SharedMemoryBlock, ObjectDisappearsWithLastHandleAcrossProcesses)
 {
     const auto suffix = test::uniqueSuffix("lifetime");
     {
-        test::PeerProcess peer({"hold", suffix, "64", "300", "77"});
+        test::PeerProcess peer({"hold", suffix, "64", "60000", "77"});
         ASSERT_EQ(peer.readLine(), "ready mapped=1 size=64 first=0");
 
         SharedMemoryBlock mine;
         mine.openOrCreate(suffix, 64);
         ASSERT_NE(mine.view(), nullptr);
         EXPECT_EQ(firstWord(mine), 77);
+        peer.kill(SIGTERM);
         EXPECT_EQ(peer.wait(), 0);
         EXPECT_TRUE(exists(pathOf(suffix))) << "still held by this process";
     }

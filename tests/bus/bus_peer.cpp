@@ -37,6 +37,22 @@ void sleepMs(long long ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int)
+{
+    stopRequested = 1;
+}
+
+// Peers stay until the test has seen what it needs and sends SIGTERM, so a
+// peer that a loaded machine started late still meets the others; `maxMs`
+// only bounds a peer whose test never stops it.
+void holdUntilStopped(long long maxMs)
+{
+    for (const auto until = realtimeMs() + maxMs; !stopRequested && realtimeMs() < until;)
+        sleepMs(5);
+}
+
 // Every field of a written event is derived from its timeline position, so a
 // copy mixing two events cannot pass eventIsConsistent.
 struct Checked
@@ -63,7 +79,7 @@ int hold(const std::string& suffix, int size, long long ms, int marker)
         storeRelaxed(*word, marker);
     std::printf("ready mapped=%d size=%d first=%d\n", word != nullptr, block.sizeBytes(), before);
     std::fflush(stdout);
-    sleepMs(ms);
+    holdUntilStopped(ms);
     return 0;
 }
 
@@ -74,7 +90,7 @@ int attach(const std::string& suffix, long long startMs, long long holdMs)
     const bool ready = bus.isMapped() && loadRelaxed(bus.segment()->header.initState) == 2;
     std::printf("prepared=%d ready=%d\n", bus.preparedSegment(), ready);
     std::fflush(stdout);
-    sleepMs(holdMs);
+    holdUntilStopped(holdMs);
     return 0;
 }
 
@@ -91,7 +107,7 @@ int claim(const std::string& suffix, long long startMs, int count, long long hol
     for (auto& r : registrations)
         std::printf("index=%d id=%llu\n", r->index(), (unsigned long long) r->id());
     std::fflush(stdout);
-    sleepMs(holdMs);
+    holdUntilStopped(holdMs);
     return 0;
 }
 
@@ -212,20 +228,12 @@ int where(const std::string& suffix)
     return 0;
 }
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void requestStop(int)
-{
-    stopRequested = 1;
-}
-
 // Acts as a Receiver that runs audio: claims an entry with a lookahead, beats
 // its audio heartbeat every 10 ms for `activeMs`, then stays registered,
 // silent, until `holdMs` have passed. SIGTERM ends it early but orderly, so
 // its entry is released rather than left behind as a crashed one.
 int receiver(const std::string& suffix, int lookaheadMs, long long activeMs, long long holdMs)
 {
-    std::signal(SIGTERM, requestStop);
     SharedAudioBus bus(suffix);
     BusRegistration registration;
     registration.claimAsReceiver(bus.registryEntries(), lookaheadMs);
@@ -249,6 +257,7 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
     auto num = [&](size_t i) { return std::stoll(a.at(i)); };
+    std::signal(SIGTERM, requestStop);
     try
     {
         const auto& command = a.at(0);
