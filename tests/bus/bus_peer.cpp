@@ -247,8 +247,7 @@ int receiver(const std::string& suffix, int lookaheadMs, long long activeMs, lon
     }
     std::printf("idle=1\n");
     std::fflush(stdout);
-    while (!stopRequested && realtimeMs() < start + std::max(activeMs, holdMs))
-        sleepMs(10);
+    holdUntilStopped(start + std::max(activeMs, holdMs) - realtimeMs());
     return 0;
 }
 } // namespace
