@@ -2,8 +2,8 @@
 // in the orders real hosts use: prepared first, the project's state restored
 // afterwards and never prepared again (the host only reads the latency anew),
 // or a lookahead chosen while the transport stands and blocks keep coming.
-// Then a Send and a Receiver side by side, with blocks too small for the
-// Receiver's whole lookahead.
+// Then a Send and a Receiver side by side: with blocks too small for the
+// Receiver's whole lookahead, and in a host that passes no transport state.
 //
 // The host is a tarnwick-testhost process of its own: with all four modules
 // loaded, how a host process ends is not part of what is tested here.
@@ -241,6 +241,53 @@ TEST_F(LookaheadAlignment, UnderTheCapOfSmallBlocksTheSendAdoptsWhatTheReceiverA
                             1.0e-3)
                     << "not ducked under the trigger, sample " << i;
         }
+    }
+}
+
+// Through VST3 every block carries a position, and one from a host that
+// passes no transport state reads as a stopped transport: audio flowing
+// through such a host never counts as running, so a lookahead chosen while it
+// flows reaches the Receiver's delay, and the Send's by adoption, at once.
+// With a play head that says the transport plays, both wait.
+TEST_F(LookaheadAlignment, InAHostWithoutTransportStateALookaheadChangeIsAppliedWhileAudioFlows)
+{
+    struct Case
+    {
+        const char* what;
+        bool transportState;
+        int latency;   // of both, while the audio keeps flowing
+        int waitForMs; // how long the test waits for 200 ms to arrive
+    };
+    const Case cases[] = {
+        {"no transport state: at once", false, 9600, 3000},
+        {"a playing transport: waits", true, 0, 600},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto playHead = c.transportState
+                                  ? "playhead samples " + std::to_string(freshTimeline())
+                                  : "playhead none";
+        host.run(script({"load " + quoted(bundles::sendVorn()) + " as send", playHead,
+                         "load " + quoted(bundles::receiverVorn()) + " as receiver", playHead,
+                         "runrealtime 300"}));
+        // Then each delays by what it reports (the silence that flowed fills
+        // a longer delay), with blocks coming all along: one script.
+        const auto wait = "runrealtime " + std::to_string(c.waitForMs) + " latency 9600";
+        const auto sendOut = folder.getNonexistentChildFile("send", ".raw", false);
+        const auto receiverOut = folder.getNonexistentChildFile("receiver", ".raw", false);
+        const auto rampSignal = std::string("signal ramp ") + rampStepText;
+        const auto printed =
+            host.run(script({"setplain lookahead \"200 ms\"", wait, "use send", wait, rampSignal,
+                             "output raw " + quoted(sendOut), "use receiver", rampSignal,
+                             "output raw " + quoted(receiverOut), "runall 40", "output none",
+                             "use send", "output none", "unload receiver", "unload send"}));
+        const auto expected = "latency=" + std::to_string(c.latency) + "\n";
+        const auto first = printed.find(expected);
+        ASSERT_NE(first, std::string::npos) << "the Receiver\n" << printed;
+        EXPECT_NE(printed.find(expected, first + 1), std::string::npos) << "the Send\n" << printed;
+        EXPECT_TRUE(isDelayedBy(readRaw(sendOut, 2), ramp, c.latency)) << "the Send";
+        EXPECT_TRUE(isDelayedBy(readRaw(receiverOut, 2), ramp, c.latency)) << "the Receiver";
     }
 }
 

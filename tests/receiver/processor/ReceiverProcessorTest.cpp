@@ -194,7 +194,7 @@ TEST(ReceiverProcessor, LookaheadChangeWhileAudioRunsWaitsUntilItStops)
     processor.processBlock(buffer, midi);
     EXPECT_EQ(processor.getDelaySamples(), 2205);
 
-    // A block without transport state counts as playing.
+    // A block without a position (only a direct call gives one) counts as playing.
     head.playing.reset();
     processor.processBlock(buffer, midi);
     EXPECT_TRUE(processor.isAudioRunning());
