@@ -3,21 +3,13 @@
 #include "bus/HostTimeline.h"
 #include "bus/RegistryCohort.h"
 #include "receiver/parameters/ReceiverParameters.h"
+#include "receiver/processor/LookaheadLimit.h"
 #include "receiver/sync/MessageThread.h"
 #include "send/common/ListenerWarmUp.h"
 #include "send/common/PluginState.h"
 
-#include <cmath>
-
 namespace tarnwick
 {
-namespace
-{
-int lookaheadSamplesFor(int ms, double sampleRate)
-{
-    return (int) std::llrint(ms * 0.001 * sampleRate);
-}
-} // namespace
 
 ReceiverProcessorBase::ReceiverProcessorBase(
     juce::AudioProcessorValueTreeState::ParameterLayout layout, Edition editionIn,
@@ -49,8 +41,8 @@ void ReceiverProcessorBase::start()
     auto joinRegistry = [this]
     {
         // Until prepareToPlay tells the host's rate, 48 kHz stands in.
-        lookahead.apply(getLookaheadMs());
-        registration.claimAsReceiver(levelBus.registryEntries(), getLookaheadMs());
+        lookahead.apply(getAppliedLookaheadMs());
+        registration.claimAsReceiver(levelBus.registryEntries(), getAppliedLookaheadMs());
         startTimer(timerIntervalMs);
         pendingChangePoll.startTimer(pendingChangePollMs);
     };
@@ -135,6 +127,11 @@ int ReceiverProcessorBase::getLookaheadMs() const noexcept
     return lookaheadMsTable[(size_t) std::min(index, (int) lookaheadMsTable.size() - 1)];
 }
 
+int ReceiverProcessorBase::getAppliedLookaheadMs() const noexcept
+{
+    return std::min(getLookaheadMs(), lookaheadLimitMs.load());
+}
+
 void ReceiverProcessorBase::parameterChanged(const juce::String& parameterID, float)
 {
     // Runs on whichever thread changed the parameter, the audio thread included.
@@ -158,15 +155,17 @@ void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
     levelBus.announceSampleRate(sampleRate);
 
     // Room for the longest lookahead within the cap, so a later change needs
-    // no allocation; the cap shortens every delay and latency alike.
-    const int cap = maxLookaheadBlocks * std::max(1, maximumBlock);
-    lookahead.prepare(
-        sampleRate, std::min(lookaheadSamplesFor(BusRegistration::maxLookaheadMs, sampleRate), cap),
-        getLookaheadMs());
+    // no allocation. Where the cap shortens the chosen lookahead, the one
+    // applied is whole milliseconds, so that the Sends adopting it from the
+    // registry delay by the same samples as this Receiver.
+    const double rate = sampleRate > 0.0 ? sampleRate : AlignedLookahead::standInRate;
+    const int cap = std::min(lookaheadSamples(BusRegistration::maxLookaheadMs, rate),
+                             maxLookaheadBlocks * std::max(1, maximumBlock));
+    lookaheadLimitMs.store(longestLookaheadMsWithin(cap, rate, BusRegistration::maxLookaheadMs));
+    const int ms = getAppliedLookaheadMs();
+    lookahead.prepare(sampleRate, cap, ms);
     levelBus.prepareReader(lookahead.getDelaySamples());
-
-    // The registry advertises the chosen lookahead, even where the cap shortened the delay.
-    registration.publishLookahead(getLookaheadMs());
+    registration.publishLookahead(ms);
 
     syncManager->setNonRealtime(isNonRealtime());
     prepareDucking(sampleRate, maximumBlock);
@@ -176,7 +175,7 @@ void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
 
 void ReceiverProcessorBase::handleAsyncUpdate()
 {
-    registration.publishLookahead(getLookaheadMs());
+    registration.publishLookahead(getAppliedLookaheadMs());
     applyLookaheadWhenIdle();
 }
 
@@ -185,7 +184,7 @@ void ReceiverProcessorBase::applyLookaheadWhenIdle()
     // A delay that changed while audio runs would be heard: a change waits
     // for the audio to stop, and the poll applies it then.
     if (!activity.isRunning())
-        lookahead.apply(getLookaheadMs());
+        lookahead.apply(getAppliedLookaheadMs());
 }
 
 void ReceiverProcessorBase::timerCallback()
@@ -200,7 +199,7 @@ bool ReceiverProcessorBase::isAudioRunning() const noexcept
 
 bool ReceiverProcessorBase::isLookaheadCovered() const noexcept
 {
-    const int ms = getLookaheadMs();
+    const int ms = getAppliedLookaheadMs();
     if (ms <= 0)
         return true;
 

@@ -17,11 +17,11 @@ namespace tarnwick
 {
 
 /**
-    What both Receiver editions are: a processor that delays its audio by the
-    chosen lookahead (reported as latency, and published so the Sends can
-    match it), reads the levels the Sends publish on its receive channel, and
-    ducks its audio with an envelope. The editions supply the ducking engine,
-    the parameter set and the sync block, and differ in the order in which an
+    What both Receiver editions are: a processor that delays its audio by its
+    lookahead (reported as latency, and published so the Sends can match it),
+    reads the levels the Sends publish on its receive channel, and ducks its
+    audio with an envelope. The editions supply the ducking engine, the
+    parameter set and the sync block, and differ in the order in which an
     instance joins and leaves the system (see Edition).
 */
 class ReceiverProcessorBase : public SuiteProcessor,
@@ -55,10 +55,15 @@ public:
     void handleAsyncUpdate() override;
 
     // Read by the editor and by tests ---------------------------------------
+    /** The lookahead the parameter chooses. */
     int getLookaheadMs() const noexcept;
+    /** The lookahead this Receiver delays by, reports and advertises: the
+        chosen one, or the longest that fits where the delay line's cap is
+        shorter (known from the first prepare on). */
+    int getAppliedLookaheadMs() const noexcept;
     bool isAudioRunning() const noexcept;
     /** Whether every Send running with this Receiver delays its track by at
-        least this Receiver's lookahead, so the two tracks stay aligned. */
+        least the lookahead this Receiver applies, so the two tracks stay aligned. */
     bool isLookaheadCovered() const noexcept;
     juce::uint32 getLastAudioTick() const noexcept { return activity.getLastTick(); }
     AudioActivity& getAudioActivity() noexcept { return activity; }
@@ -125,6 +130,9 @@ private:
 
     SharedAudioBus levelBus;
     AlignedLookahead lookahead{*this};
+    // The longest lookahead the delay line holds at the prepared rate and
+    // block size; until the first prepare, any.
+    std::atomic<int> lookaheadLimitMs{BusRegistration::maxLookaheadMs};
     BusRegistration registration;
     AudioActivity activity;
     BusAssignmentManager receiverAssignment{BusAssignmentManager::receiverCounterSuffix};

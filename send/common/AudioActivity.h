@@ -9,8 +9,14 @@ namespace tarnwick
 /**
     Whether a host is running audio through a processor: its last block came
     less than 250 ms ago and the block's play head did not report a stopped
-    transport (a block without transport state counts as playing). Many hosts
-    keep processing while stopped and say so only through the play head.
+    transport. Many hosts keep processing while stopped and say so only
+    through the play head.
+
+    Through the framework's VST3 wrapper every block has a position, and one
+    whose host passed no transport state reads as stopped: in a host that
+    never says whether it plays, audio never counts as running, and a delay
+    changes at once while audio flows, as suits a host that never stops. Only
+    a block without a position (a direct call, no VST3 host) counts as playing.
 
     Everything that may change a delay asks this one question: while audio
     runs, a delay does not change, since the change would be heard. The audio

@@ -15,13 +15,13 @@ void configureReceiver(HostedPlugin& receiver, int receiveChoice)
     receiver.setParameterPlain("amount", juce::String(duckingSetup.amountDb));
 }
 
-std::string configureReceiverScript(int receiveChoice)
+std::string configureReceiverScript(int receiveChoice, const DuckingSetup& setup)
 {
     return "set receiver " + std::to_string((float) receiveChoice / 3.0f) +
-           "\nsetplain threshold " + std::to_string(duckingSetup.thresholdDb) +
-           "\nsetplain attack " + std::to_string(duckingSetup.attackMs) + "\nsetplain release " +
-           std::to_string(duckingSetup.releaseMs) + "\nsetplain amount " +
-           std::to_string(duckingSetup.amountDb) + "\n";
+           "\nsetplain threshold " + std::to_string(setup.thresholdDb) + "\nsetplain attack " +
+           std::to_string(setup.attackMs) + "\nsetplain release " +
+           std::to_string(setup.releaseMs) + "\nsetplain amount " + std::to_string(setup.amountDb) +
+           "\n";
 }
 
 Comparison compareWithReference(const std::vector<float>& output, float input,

@@ -17,8 +17,9 @@ inline constexpr int duckingBlockSize = 512;
 
 /** Gives a loaded Receiver the settings and a receive channel. */
 void configureReceiver(HostedPlugin& receiver, int receiveChoice);
-/** The same, as script lines for the selected plug-in of a host process. */
-std::string configureReceiverScript(int receiveChoice);
+/** The same, as script lines for the selected plug-in of a host process; other
+    settings may be given. */
+std::string configureReceiverScript(int receiveChoice, const DuckingSetup& setup = duckingSetup);
 
 struct Comparison
 {

@@ -2,10 +2,13 @@
 // in the orders real hosts use: prepared first, the project's state restored
 // afterwards and never prepared again (the host only reads the latency anew),
 // or a lookahead chosen while the transport stands and blocks keep coming.
+// Then a Send and a Receiver side by side: with blocks too small for the
+// Receiver's whole lookahead, and in a host that passes no transport state.
 //
 // The host is a tarnwick-testhost process of its own: with all four modules
 // loaded, how a host process ends is not part of what is tested here.
 #include "DelayedSignal.h"
+#include "DuckingRun.h"
 #include "EditionSupport.h"
 #include "tools/testhost/SignalSource.h"
 
@@ -131,6 +134,160 @@ TEST_F(LookaheadAlignment, ALookaheadChosenWhileStoppedDelaysByTheLatencyItRepor
         ASSERT_NE(printed.find("latency=9600"), std::string::npos) << printed;
         EXPECT_TRUE(isDelayedBy(playRamp(40), ramp, 9600));
         host.run("unload plugin");
+    }
+}
+
+namespace
+{
+constexpr int smallBlock = 128;
+// Short times: the duck is full long before the trigger sounds.
+constexpr DuckingSetup quickDuck{-35.0f, 5.0f, 50.0f, 20.0f};
+constexpr float duckedInput = 0.25f, triggerLevel = 0.5f;
+
+std::string script(std::initializer_list<std::string> commands)
+{
+    std::string script;
+    for (const auto& command : commands)
+        script += command + "\n";
+    return script;
+}
+} // namespace
+
+// Blocks of 128 cap a Receiver's delay line at 240 blocks, 30720 samples, short
+// of the 1000 ms chosen. A host that compensates latency by reading each track
+// ahead by the latency its plug-in reports, and gives every plug-in the same
+// position, sounds the duck with the trigger only when the Send delays by what
+// the Receiver applies: whole milliseconds, rounded to samples alike.
+TEST_F(LookaheadAlignment, UnderTheCapOfSmallBlocksTheSendAdoptsWhatTheReceiverApplies)
+{
+    struct Case
+    {
+        const char* what;
+        int rate;
+        juce::File (*send)();
+        juce::File (*receiver)();
+        int latency;
+    };
+    const Case cases[] = {
+        {"48 kHz, VORN: 640 ms", 48000, &bundles::sendVorn, &bundles::receiverVorn, 30720},
+        {"44.1 kHz, VORN: 696 ms", 44100, &bundles::sendVorn, &bundles::receiverVorn, 30694},
+        {"48 kHz, base: 640 ms", 48000, &bundles::sendBase, &bundles::receiverBase, 30720},
+        {"44.1 kHz, base: 696 ms", 44100, &bundles::sendBase, &bundles::receiverBase, 30694},
+    };
+    constexpr int leadBlocks = 300, triggerBlocks = 40, tailBlocks = 260;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto latency = std::to_string(c.latency);
+        const auto prepare =
+            "prepare " + std::to_string(c.rate) + " " + std::to_string(smallBlock) + " 2";
+        // Both stopped at one position with blocks coming, so the Send adopts at once.
+        const auto stoppedAt = std::to_string(freshTimeline());
+        host.run(script({"load " + quoted(c.send()) + " as send", prepare,
+                         "playhead samples " + stoppedAt, "transport stop"}));
+        // A project at 1000 ms, then the host's small blocks.
+        auto printed = host.run(
+            script({"load " + quoted(c.receiver()) + " as receiver",
+                    configureReceiverScript(0, quickDuck) + "setplain lookahead \"1000 ms\"",
+                    prepare, "playhead samples " + stoppedAt, "transport stop",
+                    "waitlatency " + latency + " 3000"}));
+        ASSERT_NE(printed.find("latency=" + latency + "\n"), std::string::npos) << printed;
+        printed = host.run(script({"use send", "runrealtime 5000 latency " + latency}));
+        ASSERT_NE(printed.find("latency=" + latency + "\n"), std::string::npos)
+            << "the Send adopts what the Receiver applies\n"
+            << printed;
+
+        // Such a host feeds each plug-in its track ahead by the plug-in's
+        // latency, so that every output lines up with the timeline: the
+        // Receiver's track is a constant, the Send's a burst fed `latency`
+        // samples before it is to sound.
+        const auto sendOut = folder.getNonexistentChildFile("send", ".raw", false);
+        const auto receiverOut = folder.getNonexistentChildFile("receiver", ".raw", false);
+        const auto playingAt = std::to_string(freshTimeline());
+        host.run(script(
+            {"playhead samples " + playingAt, "transport play", "signal silence",
+             "output raw " + quoted(sendOut), "use receiver", "playhead samples " + playingAt,
+             "transport play", "signal dc " + std::to_string(duckedInput),
+             "output raw " + quoted(receiverOut), "runall " + std::to_string(leadBlocks),
+             "use send", "signal dc " + std::to_string(triggerLevel),
+             "runall " + std::to_string(triggerBlocks), "signal silence",
+             "runall " + std::to_string(tailBlocks), "output none", "use receiver",
+             "output none"}));
+        printed = host.run(script({"latency", "use send", "latency"}));
+        EXPECT_EQ(printed, "latency=" + latency + "\nlatency=" + latency + "\n")
+            << "both report the same latency";
+        host.run(script({"unload receiver", "unload send"}));
+
+        const auto trigger = (size_t) (leadBlocks * smallBlock + c.latency);
+        const auto triggerEnd = trigger + (size_t) (triggerBlocks * smallBlock);
+        const auto sent = readRaw(sendOut, 2), ducked = readRaw(receiverOut, 2);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            SCOPED_TRACE("channel " + std::to_string(ch));
+            const auto& sentTrack = sent[(size_t) ch];
+            const auto& out = ducked[(size_t) ch];
+            ASSERT_EQ(out.size(), sentTrack.size());
+            ASSERT_GT(out.size(), triggerEnd);
+            for (size_t i = 0; i < sentTrack.size(); ++i)
+                ASSERT_EQ(sentTrack[i], i >= trigger && i < triggerEnd ? triggerLevel : 0.0f)
+                    << "sample " << i;
+            // Untouched until a lookahead, and the reading window's block,
+            // before the trigger; fully down while it sounds.
+            for (size_t i = (size_t) c.latency; i < trigger - (size_t) (c.latency + 2 * smallBlock);
+                 ++i)
+                ASSERT_EQ(out[i], duckedInput) << "ducked early, sample " << i;
+            for (size_t i = trigger; i < triggerEnd; ++i)
+                ASSERT_NEAR(DuckingReference::gainDb(out[i] / duckedInput), -quickDuck.amountDb,
+                            1.0e-3)
+                    << "not ducked under the trigger, sample " << i;
+        }
+    }
+}
+
+// Through VST3 every block carries a position, and one from a host that
+// passes no transport state reads as a stopped transport: audio flowing
+// through such a host never counts as running, so a lookahead chosen while it
+// flows reaches the Receiver's delay, and the Send's by adoption, at once.
+// With a play head that says the transport plays, both wait.
+TEST_F(LookaheadAlignment, InAHostWithoutTransportStateALookaheadChangeIsAppliedWhileAudioFlows)
+{
+    struct Case
+    {
+        const char* what;
+        bool transportState;
+        int latency;   // of both, while the audio keeps flowing
+        int waitForMs; // how long the test waits for 200 ms to arrive
+    };
+    const Case cases[] = {
+        {"no transport state: at once", false, 9600, 3000},
+        {"a playing transport: waits", true, 0, 600},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto playHead = c.transportState
+                                  ? "playhead samples " + std::to_string(freshTimeline())
+                                  : "playhead none";
+        host.run(script({"load " + quoted(bundles::sendVorn()) + " as send", playHead,
+                         "load " + quoted(bundles::receiverVorn()) + " as receiver", playHead,
+                         "runrealtime 300"}));
+        // Then each delays by what it reports (the silence that flowed fills
+        // a longer delay), with blocks coming all along: one script.
+        const auto wait = "runrealtime " + std::to_string(c.waitForMs) + " latency 9600";
+        const auto sendOut = folder.getNonexistentChildFile("send", ".raw", false);
+        const auto receiverOut = folder.getNonexistentChildFile("receiver", ".raw", false);
+        const auto rampSignal = std::string("signal ramp ") + rampStepText;
+        const auto printed =
+            host.run(script({"setplain lookahead \"200 ms\"", wait, "use send", wait, rampSignal,
+                             "output raw " + quoted(sendOut), "use receiver", rampSignal,
+                             "output raw " + quoted(receiverOut), "runall 40", "output none",
+                             "use send", "output none", "unload receiver", "unload send"}));
+        const auto expected = "latency=" + std::to_string(c.latency) + "\n";
+        const auto first = printed.find(expected);
+        ASSERT_NE(first, std::string::npos) << "the Receiver\n" << printed;
+        EXPECT_NE(printed.find(expected, first + 1), std::string::npos) << "the Send\n" << printed;
+        EXPECT_TRUE(isDelayedBy(readRaw(sendOut, 2), ramp, c.latency)) << "the Send";
+        EXPECT_TRUE(isDelayedBy(readRaw(receiverOut, 2), ramp, c.latency)) << "the Receiver";
     }
 }
 

@@ -1,8 +1,8 @@
 // The VORN Receiver processor in-process: what a host cannot show directly
 // (the audio thread's allocations and locks, the registry decisions) and the
 // latency rules, against the real level bus.
-#include "ProcessorTestSupport.h"
 #include "DamagedStates.h"
+#include "ProcessorTestSupport.h"
 #include "RealtimeGuard.h"
 #include "bus/BusRegistration.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
@@ -87,29 +87,49 @@ TEST(ReceiverProcessor, LatencyFollowsLookaheadWithTheSameCapAsTheDelay)
     EXPECT_EQ(processor.getName(), "RECEIVE+TarnwickVORN");
     EXPECT_TRUE(processor.getProgramName(0).isNotEmpty());
     EXPECT_EQ(processor.getParameters().size(), 13);
+    const auto advertised = [&]
+    { return readInstanceEntry(*processor.getRegistration().ownEntry()).lookaheadMs; };
 
-    // Before any prepareToPlay the host's rate is unknown: 48 kHz stands in.
+    // Before any prepareToPlay the host's rate is unknown: 48 kHz stands in,
+    // and the chosen lookahead stands.
     setPlain(processor, "lookahead", 5);
     deliverUpdate(processor);
     EXPECT_EQ(processor.getLatencySamples(), 48000);
+    EXPECT_EQ(advertised(), 1000);
 
-    // 1000 ms with blocks of at most 64: 240 blocks, 15360 samples.
+    // 1000 ms with blocks of at most 64: 240 blocks, 15360 samples, which is
+    // 320 ms; applied, reported and advertised alike.
     processor.prepareToPlay(48000.0, 64);
     EXPECT_EQ(processor.getLatencySamples(), 15360);
-    const auto* entry = processor.getRegistration().ownEntry();
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(readInstanceEntry(*entry).lookaheadMs, 1000) << "the registry says what was chosen";
+    EXPECT_EQ(processor.getAppliedLookaheadMs(), 320);
+    EXPECT_EQ(advertised(), 320) << "what the Sends adopt";
+    EXPECT_EQ(processor.getLookaheadMs(), 1000) << "the choice stays";
 
     // Changed while idle: reported at once, with the cap the delay will get.
     setPlain(processor, "lookahead", 4); // 500 ms
     setPlain(processor, "lookahead", 5);
     deliverUpdate(processor);
     EXPECT_EQ(processor.getLatencySamples(), 15360);
+    EXPECT_EQ(advertised(), 320);
 
     setPlain(processor, "lookahead", 3); // 200 ms = 9600, under the cap
     deliverUpdate(processor);
     EXPECT_EQ(processor.getLatencySamples(), 9600);
-    EXPECT_EQ(readInstanceEntry(*processor.getRegistration().ownEntry()).lookaheadMs, 200);
+    EXPECT_EQ(advertised(), 200);
+
+    // 44.1 kHz, blocks of 128: the cap of 30720 samples holds 696 ms, which a
+    // Send delays by 30694 samples; so does the Receiver.
+    setPlain(processor, "lookahead", 5);
+    deliverUpdate(processor);
+    processor.prepareToPlay(44100.0, 128);
+    EXPECT_EQ(processor.getLatencySamples(), 30694);
+    EXPECT_EQ(processor.getDelaySamples(), 30694);
+    EXPECT_EQ(advertised(), 696);
+
+    // Larger blocks lift the cap again.
+    processor.prepareToPlay(48000.0, 512);
+    EXPECT_EQ(processor.getLatencySamples(), 48000);
+    EXPECT_EQ(advertised(), 1000);
 }
 
 // The processor's clock, set by the test.
@@ -174,7 +194,7 @@ TEST(ReceiverProcessor, LookaheadChangeWhileAudioRunsWaitsUntilItStops)
     processor.processBlock(buffer, midi);
     EXPECT_EQ(processor.getDelaySamples(), 2205);
 
-    // A block without transport state counts as playing.
+    // A block without a position (only a direct call gives one) counts as playing.
     head.playing.reset();
     processor.processBlock(buffer, midi);
     EXPECT_TRUE(processor.isAudioRunning());
@@ -256,6 +276,16 @@ TEST(ReceiverProcessor, LookaheadCoveredOnlyWhenEveryActiveSendMatchesIt)
 
     setPlain(processor, "lookahead", 0);
     EXPECT_TRUE(processor.isLookaheadCovered()) << "OFF needs nobody";
+
+    // 1000 ms chosen, 320 ms applied under the cap of blocks of 64: a Send
+    // that adopted those 320 ms covers it.
+    sendB.release();
+    setPlain(processor, "lookahead", 5);
+    deliverUpdate(processor);
+    sendA.publishLookahead(319);
+    EXPECT_FALSE(processor.isLookaheadCovered());
+    sendA.publishLookahead(320);
+    EXPECT_TRUE(processor.isLookaheadCovered());
 }
 
 // A host may prepare again at any time (a new block size, a restored state):

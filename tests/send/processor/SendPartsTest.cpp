@@ -2,14 +2,13 @@
 // choice of lookahead to adopt, and whether audio runs.
 #include "bus/BusRegistration.h"
 #include "bus/SharedAudioBus.h"
-#include "send/common/PeakHoldMeter.h"
 #include "send/common/AudioActivity.h"
+#include "send/common/PeakHoldMeter.h"
 #include "send/processor/GainReductionDelay.h"
 #include "send/processor/LookaheadAdoption.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <optional>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -22,16 +21,14 @@ juce::uint32 readTicks()
     return ticks;
 }
 
-// A play head with a position saying playing or stopped, or with none.
+// A play head with a position saying playing or stopped.
 struct TransportHead : juce::AudioPlayHead
 {
-    std::optional<bool> playing;
+    bool playing = true;
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (!playing)
-            return {};
         PositionInfo info;
-        info.setIsPlaying(*playing);
+        info.setIsPlaying(playing);
         return info;
     }
 };
@@ -49,16 +46,15 @@ TEST(AudioActivity, RunsWhileBlocksComeWithinAQuarterSecondAndTheTransportPlays)
     {
         const char* what;
         juce::AudioPlayHead* playHead;
-        std::optional<bool> playing;
+        bool playing;
         juce::uint32 blockAt, askedAt;
         bool running;
     };
     const Case cases[] = {
-        {"no play head counts as playing", nullptr, {}, 5000, 5249, true},
+        {"no play head counts as playing", nullptr, false, 5000, 5249, true},
         {"249 ms after the block", &head, true, 5000, 5249, true},
         {"250 ms after it", &head, true, 5000, 5250, false},
         {"a stopped transport, blocks still coming", &head, false, 5000, 5000, false},
-        {"a position without transport state", &head, {}, 5000, 5000, true},
         {"across the counter's wrap", &head, true, 0xffffff80u, 0x40u, true},
         {"a block at tick 0 is still a block", &head, true, 0, 249, true},
     };

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace tarnwick
+{
+
+/** The samples a lookahead of `ms` delays by at `sampleRate`, rounded as a
+    Send rounds the lookahead it adopts. */
+int lookaheadSamples(int ms, double sampleRate) noexcept;
+
+/** The longest lookahead in whole milliseconds, at most `maxMs`, whose delay
+    fits in `capSamples` at `sampleRate`. Where a Receiver's delay line cannot
+    hold the chosen lookahead it applies, reports and advertises this one, so
+    that the Sends, which adopt milliseconds, delay by the same samples. */
+int longestLookaheadMsWithin(int capSamples, double sampleRate, int maxMs) noexcept;
+
+} // namespace tarnwick
