@@ -1,8 +1,11 @@
 #include "send/common/PluginState.h"
 
+#include "send/common/FiniteNumber.h"
 #include "send/common/GuardedXml.h"
 
-#include <cmath>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace tarnwick
 {
@@ -34,16 +37,86 @@ std::unique_ptr<juce::XmlElement> stateXml(const void* data, int sizeInBytes)
     return parseGuardedXml(reinterpret_cast<const char*>(text), size);
 }
 
-// A state holds PARAM elements whose values are numbers (NaN would reach the
-// host and the audio), so that what is restored saves again as a state.
-bool isSaneState(const juce::XmlElement& root)
+// An attribute that, when present, must be a finite number: false when it is
+// present and is not one. One walk of the element's attributes per lookup, so
+// reading a fixed few of them stays linear in the element's size.
+bool readNumber(const juce::XmlElement& element, juce::StringRef name,
+                std::optional<double>& number)
 {
-    for (const auto* child : root.getChildIterator())
-        if (!child->hasTagName("PARAM") ||
-            (child->hasAttribute("value") && !std::isfinite(child->getDoubleAttribute("value"))))
-            return false;
-    return true;
+    number.reset();
+    if (!element.hasAttribute(name))
+        return true;
+    const auto& text = element.getStringAttribute(name);
+    number = readFiniteNumber({text.toRawUTF8(), text.getNumBytesAsUTF8()});
+    return number.has_value();
 }
+
+// What a restore keeps of a saved state: what this module writes itself, so
+// that the tree, and every later save, holds nothing else. The tree is built
+// afresh, a few properties per element, because the framework's property and
+// attribute setters search the element's list each time and a state may carry
+// tens of thousands of foreign attributes. The parameters come in the tree's
+// own order, each with an id and a plain value: the state's value (the
+// parameter's default where its PARAM has none), or the current value when
+// the state leaves the parameter out, so that parameter stays as it is.
+// Nothing when the state is not one of this tree.
+std::optional<juce::ValueTree> keptState(const juce::XmlElement& xml,
+                                         juce::AudioProcessorValueTreeState& parameters,
+                                         std::initializer_list<juce::Identifier> rootNumbers)
+{
+    const juce::Identifier paramType("PARAM"), idName("id"), valueName("value");
+    juce::ValueTree kept(parameters.state.getType());
+    std::optional<double> number;
+    for (const auto& name : rootNumbers)
+    {
+        if (!readNumber(xml, name.toString(), number))
+            return std::nullopt;
+        if (number)
+            kept.setProperty(name, *number, nullptr);
+    }
+
+    struct OwnParameter
+    {
+        juce::String id;
+        juce::RangedAudioParameter* parameter;
+        std::optional<double> plain;
+    };
+    std::vector<OwnParameter> own;
+    for (const auto& child : parameters.state)
+    {
+        const auto id = child.getProperty(idName).toString();
+        if (auto* parameter = parameters.getParameter(id))
+            own.push_back({id, parameter, std::nullopt});
+    }
+
+    for (const auto* child : xml.getChildIterator())
+    {
+        // Exactly the tag the tree writes, as with the root's.
+        if (child->getTagName() != paramType.toString() || !readNumber(*child, valueName, number))
+            return std::nullopt;
+        const auto& id = child->getStringAttribute(idName);
+        for (auto& p : own)
+            if (p.id == id) // a repeated id: the last one counts, as in the framework
+                p.plain = number.value_or(
+                    (double) p.parameter->convertFrom0to1(p.parameter->getDefaultValue()));
+    }
+
+    for (auto& p : own)
+    {
+        const auto& range = p.parameter->getNormalisableRange();
+        const double plain =
+            p.plain.value_or((double) parameters.getRawParameterValue(p.id)->load());
+        // Stored as the framework stores a parameter's value: a float, widened.
+        const auto value =
+            (double) (float) std::clamp(plain, (double) range.start, (double) range.end);
+        juce::ValueTree child(paramType);
+        child.setProperty(idName, p.id, nullptr);
+        child.setProperty(valueName, value, nullptr);
+        kept.appendChild(child, nullptr);
+    }
+    return kept;
+}
+
 // The tree skips a restored value that rounds to the parameter's current one,
 // so a switch a host had left at 0.23 would go on showing the host 0.23 after
 // a restore to "off". Each parameter takes the exact normalised form of its
@@ -73,15 +146,17 @@ void writePluginState(juce::AudioProcessorValueTreeState& parameters,
 }
 
 bool readPluginState(juce::AudioProcessorValueTreeState& parameters, const void* data,
-                     int sizeInBytes)
+                     int sizeInBytes, std::initializer_list<juce::Identifier> rootNumbers)
 {
     const auto xml = stateXml(data, sizeInBytes);
     // Exactly the tree's type: the framework's tag test ignores case, and a
     // preset's "PARAMETERS" root is not a state.
-    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString() ||
-        !isSaneState(*xml))
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return false;
-    parameters.replaceState(juce::ValueTree::fromXml(*xml));
+    auto kept = keptState(*xml, parameters, rootNumbers);
+    if (!kept)
+        return false;
+    parameters.replaceState(*kept);
     showRestoredValues(parameters);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "send/common/PluginState.h"
 #include "send/processor/LookaheadAdoption.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnwick
@@ -181,10 +182,14 @@ void SendProcessorBase::getStateInformation(juce::MemoryBlock& destination)
 
 void SendProcessorBase::setStateInformation(const void* data, int sizeInBytes)
 {
-    // A rejected state keeps the lookahead as it is.
-    const int v = readPluginState(parameters, data, sizeInBytes)
-                      ? (int) parameters.state.getProperty(sendIds::lookaheadProperty, 0)
-                      : lookaheadMs.load();
+    // A rejected state keeps the lookahead as it is; an accepted one without a
+    // lookahead has none. Any finite number counts, to the nearest millisecond.
+    int v = lookaheadMs.load();
+    if (readPluginState(parameters, data, sizeInBytes, {sendIds::lookaheadProperty}))
+    {
+        const double restored = parameters.state.getProperty(sendIds::lookaheadProperty, 0.0);
+        v = (int) std::lround(std::clamp(restored, 0.0, (double) maxLookaheadMs));
+    }
     if (activity.isRunning() || !juce::MessageManager::existsAndIsCurrentThread())
     {
         // Kept for now; the timer applies delay and latency together once no

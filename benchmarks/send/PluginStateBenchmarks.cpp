@@ -1,0 +1,81 @@
+// Loading and saving a state whose PARAM carries 50,000 attributes no module
+// writes (about 500 KB): the host does both on its message thread, so each
+// must stay far below what a user notices as a freeze. Each load takes
+// attribute names not seen before, as a project opened once does: the
+// framework's XML parser keeps every attribute name in a process-wide pool,
+// and a name already there costs far less.
+#include "benchmarks/support/ProcessorBenchmarkSupport.h"
+#include "send/processor/TarnwickSendAudioProcessor.h"
+
+#include <string>
+
+namespace
+{
+using tarnwick::vorn::TarnwickSendAudioProcessor;
+
+constexpr int unknownAttributes = 50000;
+
+// The XML of a fresh processor's saved state.
+std::string cleanStateText()
+{
+    TarnwickSendAudioProcessor processor;
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    return {static_cast<const char*>(saved.getData()) + 8, saved.getSize() - 9};
+}
+
+// That state with `unknownAttributes` attributes named `prefix` and a number
+// added to its first PARAM, in descending order.
+juce::MemoryBlock stateWithUnknownAttributes(const std::string& prefix)
+{
+    static const std::string clean = cleanStateText();
+    auto text = clean;
+    std::string extra;
+    extra.reserve((size_t) unknownAttributes * (prefix.size() + 9));
+    for (int i = unknownAttributes; --i >= 0;)
+        extra += prefix + std::to_string(i) + "=\"\" ";
+    text.insert(text.find("<PARAM ") + 7, extra);
+
+    juce::MemoryOutputStream out;
+    out.write("VC2!", 4);
+    out.writeInt((int) text.size());
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+
+void BM_LoadStateWithUnknownAttributes(benchmark::State& state)
+{
+    TarnwickSendAudioProcessor processor;
+    static int round = 0; // across repetitions too
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto blob = stateWithUnknownAttributes("u" + std::to_string(round++) + "_");
+        state.ResumeTiming();
+        processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    }
+    state.counters["bytes"] = (double) stateWithUnknownAttributes("u").getSize();
+}
+BENCHMARK(BM_LoadStateWithUnknownAttributes)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAfterLoadingUnknownAttributes(benchmark::State& state)
+{
+    TarnwickSendAudioProcessor processor;
+    const auto blob = stateWithUnknownAttributes("u");
+    processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    for (auto _ : state)
+    {
+        juce::MemoryBlock saved;
+        processor.getStateInformation(saved);
+        benchmark::DoNotOptimize(saved.getData());
+    }
+}
+BENCHMARK(BM_SaveAfterLoadingUnknownAttributes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tarnwick::bench::runBenchmarks(argc, argv);
+}
