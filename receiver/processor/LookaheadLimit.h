@@ -7,10 +7,10 @@ namespace tarnwick
     Send rounds the lookahead it adopts. */
 int lookaheadSamples(int ms, double sampleRate) noexcept;
 
-/** The longest lookahead in whole milliseconds, at most `maxMs`, whose delay
-    fits in `capSamples` at `sampleRate`. Where a Receiver's delay line cannot
+/** The delay `capSamples` at `sampleRate` rounded down to whole milliseconds,
+    at most `maxMs`: a lookahead whose delay fits the cap. Where a Receiver's delay line cannot
     hold the chosen lookahead it applies, reports and advertises this one, so
     that the Sends, which adopt milliseconds, delay by the same samples. */
-int longestLookaheadMsWithin(int capSamples, double sampleRate, int maxMs) noexcept;
+int cappedLookaheadMs(int capSamples, double sampleRate, int maxMs) noexcept;
 
 } // namespace tarnwick

@@ -161,7 +161,7 @@ void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
     const double rate = sampleRate > 0.0 ? sampleRate : AlignedLookahead::standInRate;
     const int cap = std::min(lookaheadSamples(BusRegistration::maxLookaheadMs, rate),
                              maxLookaheadBlocks * std::max(1, maximumBlock));
-    lookaheadLimitMs.store(longestLookaheadMsWithin(cap, rate, BusRegistration::maxLookaheadMs));
+    lookaheadLimitMs.store(cappedLookaheadMs(cap, rate, BusRegistration::maxLookaheadMs));
     const int ms = getAppliedLookaheadMs();
     lookahead.prepare(sampleRate, cap, ms);
     levelBus.prepareReader(lookahead.getDelaySamples());

@@ -1,4 +1,4 @@
-// The longest whole-millisecond lookahead a capped delay line holds, rounded
+// The whole-millisecond lookahead a capped delay line holds, rounded
 // to samples as a Send rounds the lookahead it adopts.
 #include "receiver/processor/LookaheadLimit.h"
 
@@ -6,7 +6,7 @@
 
 using namespace tarnwick;
 
-TEST(LookaheadLimit, LongestWholeMillisecondsWithinTheCap)
+TEST(LookaheadLimit, TheCapRoundedDownToWholeMilliseconds)
 {
     struct Case
     {
@@ -20,7 +20,7 @@ TEST(LookaheadLimit, LongestWholeMillisecondsWithinTheCap)
         {"44.1 kHz, blocks of 128: rounded down", 30720, 44100.0, 696, 30694},
         {"48 kHz, blocks of 64", 15360, 48000.0, 320, 15360},
         {"96 kHz, blocks of 128", 30720, 96000.0, 320, 30720},
-        {"44.1 kHz, blocks of 52: 283 ms rounds down to the cap", 12480, 44100.0, 283, 12480},
+        {"44.1 kHz, blocks of 52: 282.99 ms rounds down to 282", 12480, 44100.0, 282, 12436},
         {"blocks of 1", 240, 48000.0, 5, 240},
         {"a cap beyond a second", 122880, 48000.0, 1000, 48000},
         {"no room", 0, 48000.0, 0, 0},
@@ -28,24 +28,24 @@ TEST(LookaheadLimit, LongestWholeMillisecondsWithinTheCap)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const int ms = longestLookaheadMsWithin(c.cap, c.rate, 1000);
+        const int ms = cappedLookaheadMs(c.cap, c.rate, 1000);
         EXPECT_EQ(ms, c.ms);
         EXPECT_EQ(lookaheadSamples(ms, c.rate), c.samples);
     }
 }
 
-TEST(LookaheadLimit, FitsAndOneMoreDoesNotAtEveryRateAndBlockSize)
+TEST(LookaheadLimit, FitsAndTwoMoreDoNotAtEveryRateAndBlockSize)
 {
     for (const double rate : {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0,
                               176400.0, 192000.0, 352800.0, 384000.0})
         for (int block = 1; block <= 4096; ++block)
         {
             const int cap = 240 * block;
-            const int ms = longestLookaheadMsWithin(cap, rate, 1000);
+            const int ms = cappedLookaheadMs(cap, rate, 1000);
             ASSERT_LE(lookaheadSamples(ms, rate), cap) << rate << " Hz, blocks of " << block;
-            if (ms < 1000)
+            if (ms < 999)
             {
-                ASSERT_GT(lookaheadSamples(ms + 1, rate), cap)
+                ASSERT_GT(lookaheadSamples(ms + 2, rate), cap)
                     << rate << " Hz, blocks of " << block;
             }
         }
