@@ -1,6 +1,9 @@
 #pragma once
 
+#include "receiver-base/editor/ReceiverPresetKind.h"
+#include "receiver/editor/ReceiverPresetKind.h"
 #include "send/common/SuiteProcessor.h"
+#include "send/editor/SendPresetKind.h"
 #include "send/presets/PresetBoxController.h"
 
 #include <gtest/gtest.h>
