@@ -1,5 +1,6 @@
 #include "receiver-base/editor/TarnwickReceiverProcessorEditor.h"
 
+#include "receiver-base/editor/ReceiverPresetKind.h"
 #include "receiver-base/processor/TarnwickReceiverAudioProcessor.h"
 #include "receiver/parameters/ReceiverParameters.h"
 #include "resources/ReceiverBaseResources.h"

@@ -1,5 +1,6 @@
 #include "receiver/editor/TarnwickReceiverProcessorEditor.h"
 
+#include "receiver/editor/ReceiverPresetKind.h"
 #include "receiver/parameters/ReceiverParameters.h"
 #include "receiver/processor/TarnwickReceiverAudioProcessor.h"
 #include "resources/ReceiverVornResources.h"

@@ -23,6 +23,10 @@ inline constexpr const char* carveDepth = "carve_depth";
 inline constexpr const char* carveWidth = "carve_width";
 } // namespace receiverIds
 
+/** Both editions keep their presets in this folder under the documents folder, so each lists
+    and loads the other's. */
+inline constexpr const char* receiverPresetFolder = "TarnwickReceive/Presets";
+
 /** Lookahead choice index to milliseconds. */
 inline constexpr std::array<int, 6> lookaheadMsTable{0, 50, 100, 200, 500, 1000};
 

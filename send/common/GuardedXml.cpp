@@ -73,10 +73,16 @@ bool isDigit(char c, bool hex)
 class XmlShapeScan
 {
 public:
-    explicit XmlShapeScan(std::string_view textIn) : text(textIn) {}
+    XmlShapeScan(std::string_view textIn, bool spaceBeforeDeclarationIn)
+        : text(textIn), spaceBeforeDeclaration(spaceBeforeDeclarationIn)
+    {
+    }
 
     bool isAcceptable()
     {
+        // The parser skips whitespace before the declaration as well as after it.
+        if (spaceBeforeDeclaration)
+            skipSpaces();
         if (startsWith("<?") && !skipPast("?>", 2)) // the declaration, only as the first thing
             return false;
 
@@ -233,16 +239,27 @@ private:
     }
 
     std::string_view text;
+    bool spaceBeforeDeclaration = false;
     std::size_t i = 0;
     std::unordered_set<std::string_view> names; // of the element being read
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* utf8, std::size_t size)
+std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* utf8, std::size_t size,
+                                                  GuardedXmlSource source)
 {
-    if (utf8 == nullptr || size == 0 || size > GuardedXmlLimits::maxBytes ||
-        !isWellFormedUtf8(reinterpret_cast<const juce::uint8*>(utf8), size) ||
-        !XmlShapeScan({utf8, size}).isAcceptable())
+    if (utf8 == nullptr || size == 0 || size > GuardedXmlLimits::maxBytes)
+        return nullptr;
+    const bool file = source == GuardedXmlSource::file;
+    // Dropped before both the scan and the parser, as the framework's file reader drops it.
+    if (constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
+        file && std::string_view(utf8, size).substr(0, 3) == byteOrderMark)
+    {
+        utf8 += byteOrderMark.size();
+        size -= byteOrderMark.size();
+    }
+    if (size == 0 || !isWellFormedUtf8(reinterpret_cast<const juce::uint8*>(utf8), size) ||
+        !XmlShapeScan({utf8, size}, file).isAcceptable())
         return nullptr;
     return juce::parseXML(juce::String::fromUTF8(utf8, (int) size));
 }

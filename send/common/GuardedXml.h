@@ -16,6 +16,16 @@ struct GuardedXmlLimits
     static constexpr int maxDepth = 16;
 };
 
+/** Where the text comes from. A file may begin with a UTF-8 byte-order mark
+    and whitespace before the declaration, as text editors save it and as the
+    framework's own file reader accepts; a saved state is the framework's own
+    text and never has them, so it is read without. */
+enum class GuardedXmlSource
+{
+    state,
+    file
+};
+
 /**
     Parses XML text that comes from outside (a saved state, a preset file),
     or returns null. The framework's parser recurses once per nesting level
@@ -27,6 +37,8 @@ struct GuardedXmlLimits
     document type, a CDATA section, an entity other than the predefined and
     numeric ones, a repeated or malformed attribute or tag name, a second root.
 */
-std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* utf8, std::size_t size);
+std::unique_ptr<juce::XmlElement>
+parseGuardedXml(const char* utf8, std::size_t size,
+                GuardedXmlSource source = GuardedXmlSource::state);
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "send/editor/TarnwickSendProcessorEditor.h"
 
 #include "resources/SendVornResources.h"
+#include "send/editor/SendPresetKind.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 #include "send/widgets/EditorParts.h"
 #include "send/widgets/ManualPage.h"

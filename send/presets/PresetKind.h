@@ -5,7 +5,8 @@
 namespace tarnwick
 {
 
-/** What differs between the preset boxes of the editions. */
+/** What differs between the preset boxes of the editions. Each edition's editor defines its
+    own kind and hands it to its preset box. */
 struct PresetKind
 {
     /** Folder under the user's documents folder. */
@@ -18,11 +19,5 @@ struct PresetKind
         has a "Save" button. */
     bool saveItemInBox = true;
 };
-
-/** The three kinds; each is built on first use and lives until the module
-    unloads. The two Receivers share one folder. */
-const PresetKind& sendVornPresetKind();
-const PresetKind& receiverVornPresetKind();
-const PresetKind& receiverBasePresetKind();
 
 } // namespace tarnwick

@@ -79,7 +79,8 @@ bool PresetXml::load(const juce::File& file, juce::AudioProcessorValueTreeState&
 bool PresetXml::apply(const juce::MemoryBlock& text, juce::AudioProcessorValueTreeState& parameters,
                       const juce::StringArray& ids)
 {
-    const auto xml = parseGuardedXml(static_cast<const char*>(text.getData()), text.getSize());
+    const auto xml = parseGuardedXml(static_cast<const char*>(text.getData()), text.getSize(),
+                                     GuardedXmlSource::file);
     if (xml == nullptr)
         return false;
     const auto tree = juce::ValueTree::fromXml(*xml);

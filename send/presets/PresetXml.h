@@ -47,6 +47,7 @@ struct PresetXml
 
     /** Reads a preset file with the guarded parser and applies the listed IDs
         it holds; a file that is too large, damaged or not XML changes nothing.
+        A file edited by hand may start with a byte-order mark and blank lines.
         Any root tag and attribute order; non-finite values are skipped, the
         others clamped to 0..1. Returns whether the file was read. */
     static bool load(const juce::File& file, juce::AudioProcessorValueTreeState& parameters,

@@ -1,5 +1,6 @@
 // The editors as a host opens them: every module's editor open at once in one host process
-// while all four play, and the base editors opened and closed many times while audio runs.
+// while all four play, the base editors opened and closed many times while audio runs, and
+// each "Manual" link clicked.
 #include "EditionSupport.h"
 
 #include "tools/testhost/HostRuntime.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace tarnwick::test
@@ -44,6 +47,44 @@ void closeEditor(std::unique_ptr<juce::AudioProcessorEditor>& editor)
 
 const Signal tone = [](int, std::int64_t n) { return n % 100 < 50 ? 0.5f : -0.5f; };
 
+/** The desktop's opener, replaced while the object lives by one that writes down what it was
+    asked to open: the framework opens a page by running xdg-open from the PATH. */
+class RecordingOpener
+{
+public:
+    RecordingOpener()
+    {
+        folder.createDirectory();
+        const auto opener = folder.getChildFile("xdg-open");
+        opener.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record.getFullPathName() +
+                                   "\"\n",
+                               false, false, "\n");
+        opener.setExecutePermission(true);
+        if (const char* path = std::getenv("PATH"))
+            previousPath = path;
+        setenv("PATH", (folder.getFullPathName().toStdString() + ":" + previousPath).c_str(), 1);
+    }
+    ~RecordingOpener()
+    {
+        setenv("PATH", previousPath.c_str(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::StringArray opened() const
+    {
+        juce::StringArray lines;
+        record.readLines(lines);
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+private:
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("tk-opener", "");
+    juce::File record = folder.getChildFile("opened");
+    std::string previousPath;
+};
+
 TEST(HostedEditors, EveryModulesEditorOpenAtOnceWhileAllFourPlay)
 {
     if (!hasDisplay())
@@ -57,9 +98,7 @@ TEST(HostedEditors, EveryModulesEditorOpenAtOnceWhileAllFourPlay)
     std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
     for (auto& plugin : plugins)
         editors.push_back(openEditor(*plugin));
-    // The Sends and the base Receiver have editors; the VORN Receiver's opens with them once
-    // it has one.
-    for (size_t i : {0u, 2u, 3u})
+    for (size_t i = 0; i < plugins.size(); ++i)
     {
         ASSERT_NE(editors[i], nullptr) << plugins[i]->getName();
         EXPECT_TRUE(HostRuntime::get().call([&] { return editors[i]->isShowing(); }));
@@ -118,6 +157,44 @@ TEST(HostedEditors, BaseEditorsOpenAndClose50TimesWhileAudioRuns)
     stop = true;
     audio.join();
     EXPECT_GT(blocks.load(), 0);
+}
+
+// Each link opens the page its own bundle carries: the module finds it from its own binary,
+// wherever the host loaded it from.
+TEST(HostedEditors, EachManualLinkOpensThePageInItsOwnBundle)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    struct Case
+    {
+        juce::File bundle;
+        juce::Point<int> link; // the middle of the "Manual" label
+        const char* page;
+    };
+    const Case cases[] = {
+        {bundles::sendVorn(), {533 + 40, 116 + 10}, "manual-vorn.html"},
+        {bundles::receiverVorn(), {718 + 40, 131 + 10}, "manual-vorn.html"},
+        {bundles::receiverBase(), {918 + 40, 126 + 10}, "manual.html"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bundle.getFileName());
+        const auto page = c.bundle.getChildFile("Contents/Resources").getChildFile(c.page);
+        ASSERT_TRUE(page.existsAsFile()) << page.getFullPathName();
+
+        RecordingOpener opener;
+        auto plugin = load(c.bundle);
+        plugin->openEditor();
+        plugin->clickEditor(c.link.x, c.link.y);
+        for (int waited = 0; opener.opened().isEmpty() && waited < 10000; waited += 20)
+            juce::Thread::sleep(20);
+        plugin->closeEditor();
+
+        const auto opened = opener.opened();
+        ASSERT_EQ(opened.size(), 1) << opened.joinIntoString("\n");
+        EXPECT_EQ(juce::URL(opened[0]).getLocalFile(), page) << opened[0];
+    }
 }
 
 } // namespace

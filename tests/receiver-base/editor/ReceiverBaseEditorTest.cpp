@@ -397,10 +397,18 @@ TEST_F(ReceiverBaseEditorTest, TheThresholdHandleReadsItsValueOnThePrintedScale)
     EXPECT_NEAR(drawn(rungs.back()), handleY(slider), 1.5f);
 }
 
+TEST(ReceiverBaseEditorPresets, TheBoxListsAndLoadsTheReceiversFolder)
+{
+    TarnwickReceiverAudioProcessor processor;
+    test::expectEditorPresetBoxReadsItsFolder(
+        [&] { return std::make_unique<TarnwickReceiverProcessorEditor>(processor); },
+        presetBoxChild, processor.parameters, "TarnwickReceive/Presets", "threshold", false);
+}
+
 TEST(ReceiverBaseEditorPresets, TheSaveButtonSavesIntoAnEmptyFolder)
 {
     const test::TemporaryHome home;
-    const auto folder = home.presetFolder(receiverBasePresetKind());
+    const auto folder = home.home().getChildFile("Documents/TarnwickReceive/Presets");
     TarnwickReceiverAudioProcessor processor;
     TarnwickReceiverProcessorEditor editor(processor);
 

@@ -1,6 +1,7 @@
 // The Receiver VORN editor in-process, on a real processor that maps the real level bus and
 // sync block. Tests that put the editor on screen need a display (scripts/test.sh runs the
 // suite under Xvfb) and skip without one.
+#include "PresetTestSupport.h"
 #include "RealtimeGuard.h"
 #include "bus/BusRegistration.h"
 #include "bus/SharedAudioBus.h"
@@ -528,6 +529,14 @@ TEST_F(ReceiverEditorTest, OpenedAndClosedFiftyTimesWhileAudioRunsTheAudioThread
     EXPECT_GT(blocks.load(), 150);
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
+}
+
+TEST(ReceiverEditorPresets, TheBoxListsAndLoadsTheReceiversFolder)
+{
+    TarnwickReceiverAudioProcessor processor;
+    test::expectEditorPresetBoxReadsItsFolder(
+        [&] { return std::make_unique<TarnwickReceiverProcessorEditor>(processor); },
+        presetBoxChild, processor.parameters, "TarnwickReceive/Presets", "threshold", true);
 }
 
 TEST(ReceiverEditorProcessor, HasAnEditor)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -156,23 +157,43 @@ TEST_F(ChannelSelectorTest, AutomationFromAnotherThreadReachesTheButtonsWithoutA
         selector->getButton(i).removeListener(&counter);
 }
 
+// The update a change on the message thread posts runs before anything posted after the
+// change. The poll would show it too, up to a frame later: a message posted right behind the
+// change sees the buttons before the poll could have run, in round after round.
 TEST_F(ChannelSelectorTest, AChangeOnTheMessageThreadShowsAtTheNextMessage)
 {
-    bus.setValueNotifyingHost(2.0f / 3.0f);
-    EXPECT_EQ(selector->getCurrentIndex(), 2);
-    EXPECT_TRUE(showsOnly(2));
+    for (const int index : {2, 1, 3, 0, 2, 3, 1, 0})
+    {
+        SCOPED_TRACE(index);
+        bus.setValueNotifyingHost(bus.convertTo0to1((float) index));
+        EXPECT_EQ(selector->getCurrentIndex(), index);
+        std::optional<std::vector<bool>> shownBehindTheChange;
+        juce::MessageManager::callAsync([&] { shownBehindTheChange = toggles(); });
+        ASSERT_TRUE(test::pumpMessagesUntil([&] { return shownBehindTheChange.has_value(); }));
+        EXPECT_EQ(*shownBehindTheChange, only(index));
+    }
 }
 
+TEST_F(ChannelSelectorTest, ASelectorMadeWhileItsParameterStandsAtTwoLightsButtonTwoAtOnce)
+{
+    bus.setValueNotifyingHost(2.0f / 3.0f);
+    SendSelectorComponent made(processor.parameters, "bus");
+    EXPECT_EQ(made.getCurrentIndex(), 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(made.getButton(i).getToggleState(), i == 2) << i;
+}
+
+// Runs under valgrind (see CMakeLists.txt), which fails it on any touch of the freed selector
+// or its buttons by an update still queued when it went.
 TEST_F(ChannelSelectorTest, ASelectorDestroyedWithAnUpdatePendingLeavesNothingToRun)
 {
     bus.setValueNotifyingHost(1.0f); // posts an update
     std::thread audio([&] { bus.setValueNotifyingHost(1.0f / 3.0f); });
     audio.join();
     selector.reset();
-    settle(); // would touch freed buttons if anything were still queued
+    settle();
     bus.setValueNotifyingHost(0.0f);
     settle();
-    SUCCEED();
 }
 
 TEST_F(ChannelSelectorTest, ColumnsOf57PixelsAt4_65_126_187For249Pixels)

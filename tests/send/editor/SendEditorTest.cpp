@@ -1,3 +1,4 @@
+#include "PresetTestSupport.h"
 #include "resources/SendVornResources.h"
 #include "send/editor/TarnwickSendProcessorEditor.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
@@ -179,6 +180,14 @@ TEST_F(SendEditorTest, ClosingWithThePresetMenuOpenClosesTheMenuFirst)
     EXPECT_TRUE(
         test::pumpMessagesUntil([&] { return desktop.getNumComponents() == windowsBefore - 1; }))
         << "the menu's window is gone with the editor's";
+}
+
+TEST(SendEditorPresets, TheBoxListsAndLoadsTheSendsOwnFolder)
+{
+    TarnwickSendAudioProcessor processor;
+    test::expectEditorPresetBoxReadsItsFolder(
+        [&] { return std::make_unique<TarnwickSendProcessorEditor>(processor); }, 2,
+        processor.parameters, "TarnwickSend/Presets", "compThreshold", true);
 }
 
 TEST(SendEditorProcessor, HasAnEditor)

@@ -86,6 +86,29 @@ TEST_F(PresetReadingTest, DamagedHugeAndDeeplyNestedFilesChangeNothing)
     }
 }
 
+// A preset saved again by a text editor: a byte-order mark, blank lines before the
+// declaration, or both, as the framework's own file reader allows them.
+TEST_F(PresetReadingTest, AByteOrderMarkOrBlankLinesBeforeTheDeclarationStillLoad)
+{
+    for (const auto& k : kinds)
+    {
+        PresetTestProcessor writer(k.kind);
+        writer.scramble(9);
+        const auto saved = PresetXml::createText(writer.parameters, k.kind.presetParameterIds);
+        for (const std::string leadIn : {"\xef\xbb\xbf", "\r\n\r\n", "\xef\xbb\xbf\n \n"})
+        {
+            SCOPED_TRACE(std::string(k.name) + ": " + ::testing::PrintToString(leadIn));
+            writePreset(home.presetFolder(k.kind), "Edited", leadIn + saved.toStdString());
+            PresetTestProcessor reader(k.kind);
+            reader.scramble(10);
+            auto expected = reader.values();
+            for (const auto& id : k.kind.presetParameterIds)
+                expected[id] = writer.values().at(id);
+            EXPECT_EQ(valuesAfterChoosing(reader, k.kind, "Edited"), expected);
+        }
+    }
+}
+
 // Any root tag and attribute order; unknown attributes ignored; a listed ID
 // without an attribute keeps its value; numbers clamped to 0..1; non-finite
 // ones skipped while the others apply; text reads by the framework's rule.

@@ -96,10 +96,10 @@ PresetEditorStub::PresetEditorStub(juce::AudioProcessorValueTreeState& parameter
     presets.setupPresetBox(nullptr);
 }
 
-std::vector<std::string> PresetEditorStub::entries() const
+std::vector<std::string> entriesOf(const juce::ComboBox& box)
 {
     std::vector<std::string> result;
-    for (juce::PopupMenu::MenuItemIterator it(*presetBox.getRootMenu()); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it(*box.getRootMenu()); it.next();)
     {
         const auto& item = it.getItem();
         result.push_back(item.isSeparator
@@ -107,6 +107,11 @@ std::vector<std::string> PresetEditorStub::entries() const
                              : (item.text + "=" + juce::String(item.itemID)).toStdString());
     }
     return result;
+}
+
+std::vector<std::string> PresetEditorStub::entries() const
+{
+    return entriesOf(presetBox);
 }
 
 void PresetEditorStub::choose(const juce::String& text)
@@ -157,6 +162,38 @@ std::vector<std::string> listingOrder(const juce::File& folder)
         if (entry.is_regular_file() && entry.path().extension() == ".preset")
             names.push_back(entry.path().stem().string());
     return names;
+}
+
+void expectEditorPresetBoxReadsItsFolder(
+    const std::function<std::unique_ptr<juce::Component>()>& makeEditor, int boxIndex,
+    juce::AudioProcessorValueTreeState& parameters, const juce::String& relativeFolder,
+    const juce::String& parameterId, bool saveItem)
+{
+    const TemporaryHome home;
+    const auto documents = home.home().getChildFile("Documents");
+    auto& parameter = *parameters.getParameter(parameterId);
+    parameter.setValueNotifyingHost(parameter.getDefaultValue());
+    const auto target = parameter.getDefaultValue() < 0.5f ? 0.75f : 0.25f;
+    for (const auto* folder : {"TarnwickSend/Presets", "TarnwickReceive/Presets"})
+    {
+        const bool own = relativeFolder == folder;
+        writePreset(documents.getChildFile(folder), own ? "Own" : "Other",
+                    "<PARAMETERS " + parameterId.toStdString() + "=\"" + std::to_string(target) +
+                        "\"/>");
+    }
+
+    const auto editor = makeEditor();
+    auto* box = dynamic_cast<juce::ComboBox*>(editor->getChildComponent(boxIndex));
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> expected{"Default=1", "Own=2"};
+    if (saveItem)
+        expected.insert(expected.end(), {"---", "Save Preset...=9999"});
+    EXPECT_EQ(entriesOf(*box), expected);
+
+    box->setSelectedId(2, juce::sendNotificationSync);
+    EXPECT_NEAR(parameter.getValue(), target, 0.01f);
+    box->setSelectedId(1, juce::sendNotificationSync);
+    EXPECT_EQ(parameter.getValue(), parameter.getDefaultValue());
 }
 
 juce::File writePreset(const juce::File& folder, const juce::String& name, const std::string& bytes)

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "receiver-base/editor/ReceiverPresetKind.h"
+#include "receiver/editor/ReceiverPresetKind.h"
 #include "send/common/SuiteProcessor.h"
+#include "send/editor/SendPresetKind.h"
 #include "send/presets/PresetBoxController.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,9 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 };
 
+/** A preset box's entries as "text=id", separators as "---". */
+std::vector<std::string> entriesOf(const juce::ComboBox& box);
+
 /** What an editor holds for its presets, with the chooser and the overwrite
     prompt recorded instead of shown. */
 struct PresetEditorStub
@@ -98,6 +106,16 @@ std::vector<std::string> expectedEntries(const PresetKind& kind,
 
 /** The folder's preset names in the order the directory lists them. */
 std::vector<std::string> listingOrder(const juce::File& folder);
+
+/** Drives the preset box of a real editor, in a home of its own where a preset that sets
+    `parameterId` lies in <home>/Documents/<relativeFolder> and another in the other editions'
+    folder: the editor `makeEditor` builds lists its own folder's preset after "Default" (and
+    before the save item when `saveItem`), and choosing it sets the parameter. The editor's
+    child at `boxIndex` is the box. */
+void expectEditorPresetBoxReadsItsFolder(
+    const std::function<std::unique_ptr<juce::Component>()>& makeEditor, int boxIndex,
+    juce::AudioProcessorValueTreeState& parameters, const juce::String& relativeFolder,
+    const juce::String& parameterId, bool saveItem);
 
 /** Writes text to folder/name.preset (creating the folder). */
 juce::File writePreset(const juce::File& folder, const juce::String& name,

@@ -16,6 +16,19 @@ const PresetKind& kind = sendVornPresetKind();
 
 using SendPresetBoxTest = PresetFolderTest<sendVornPresetKind>;
 
+// What saved files rely on, spelled out: where they are and the order their values are in.
+TEST(SendPresetKind, StoresThirteenIdsInThisOrderInItsOwnFolder)
+{
+    EXPECT_EQ(kind.relativeFolder, "TarnwickSend/Presets");
+    EXPECT_EQ(
+        kind.presetParameterIds,
+        juce::StringArray({"compEnabled", "compThreshold", "compMakeup", "compLimit", "eqEnabled",
+                           "compressorFirst", "lowShelfFreq", "lowShelfGain", "peakFreq",
+                           "peakGain", "peakQ", "highShelfFreq", "highShelfGain"}));
+    EXPECT_EQ(kind.textWhenNothingSelected, "MENU");
+    EXPECT_TRUE(kind.saveItemInBox);
+}
+
 TEST_F(SendPresetBoxTest, ListsDefaultThenTheFilesInListingOrderThenTheSaveItem)
 {
     for (const auto& names : std::vector<std::vector<std::string>>{{}, {"A", "B", "C"}})

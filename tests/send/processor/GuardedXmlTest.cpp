@@ -1,4 +1,4 @@
-// The guarded XML reader every state (and preset) goes through, and a state
+// The guarded XML reader every state and preset goes through, and a state
 // restore on a thread with a small stack, as hosts may run one.
 #include "send/common/GuardedXml.h"
 #include "HostileStates.h"
@@ -104,6 +104,52 @@ TEST(GuardedXml, RefusesWhatTheParserWouldReadDifferently)
     };
     for (const auto& [text, ok] : cases)
         EXPECT_EQ(accepted(text), ok) << text;
+}
+
+// A preset file saved by a text editor may start with a byte-order mark and blank lines,
+// which the framework's file reader skips; a state is the framework's own text and is read
+// without them. Either way, what follows is guarded as before.
+TEST(GuardedXml, AFileMayStartWithAByteOrderMarkAndBlankLinesAStateMayNot)
+{
+    const std::string bom = "\xef\xbb\xbf", declaration = "<?xml version=\"1.0\"?>\r\n";
+    const std::string root = "<PARAMETERS attack=\"0.5\"/>";
+    struct Case
+    {
+        std::string text;
+        bool state, file;
+    };
+    const Case cases[] = {
+        {declaration + root, true, true},
+        {"\r\n\n" + root, true, true},
+        {bom + declaration + root, false, true},
+        {bom + root, false, true},
+        {"\r\n\r\n \t" + declaration + root, false, true},
+        {bom + "\n\n" + declaration + "\n" + root, false, true},
+        {bom, false, false},
+        {bom + bom + root, false, false},
+        {"\n" + bom + root, false, false},
+        {root + bom, false, false},
+        {bom + declaration + "<?pi x?>" + root, false, false},
+        {bom + "<!DOCTYPE a [<!ENTITY e \"<a>\">]><a>&e;</a>", false, false},
+        {bom + "\n" + nested(GuardedXmlLimits::maxDepth + 1, "<a>", "</a>"), false, false},
+        {"\xfe\xff" + root, false, false}, // UTF-16's mark is not UTF-8
+    };
+    const auto file = juce::File::createTempFile(".xml");
+    for (const auto& c : cases)
+    {
+        const auto shown = ::testing::PrintToString(c.text);
+        EXPECT_EQ(accepted(c.text), c.state) << "state: " << shown;
+        const auto read = parseGuardedXml(c.text.data(), c.text.size(), GuardedXmlSource::file);
+        EXPECT_EQ(read != nullptr, c.file) << "file: " << shown;
+        if (read == nullptr)
+            continue;
+        // What the framework's own reader makes of the same file.
+        ASSERT_TRUE(file.replaceWithData(c.text.data(), c.text.size()));
+        const auto framework = juce::parseXML(file);
+        ASSERT_NE(framework, nullptr) << shown;
+        EXPECT_TRUE(read->isEquivalentTo(framework.get(), false)) << shown;
+    }
+    file.deleteFile();
 }
 
 // A host may restore state on a thread with a small stack: the deep state is
