@@ -1,7 +1,11 @@
 #include "send/common/GuardedXml.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace tarnwick
 {
@@ -73,9 +77,17 @@ bool isDigit(char c, bool hex)
 class XmlShapeScan
 {
 public:
-    XmlShapeScan(std::string_view textIn, bool spaceBeforeDeclarationIn)
-        : text(textIn), spaceBeforeDeclaration(spaceBeforeDeclarationIn)
+    XmlShapeScan(std::string_view textIn, bool spaceBeforeDeclarationIn,
+                 std::span<const std::string_view> keptIn)
+        : text(textIn), spaceBeforeDeclaration(spaceBeforeDeclarationIn), kept(keptIn)
     {
+    }
+
+    /** Once the text is acceptable: where the attributes outside the kept
+        names stand, from the first character of the name to the closing quote. */
+    const std::vector<std::pair<std::size_t, std::size_t>>& getDroppedSpans() const
+    {
+        return dropped;
     }
 
     bool isAcceptable()
@@ -212,7 +224,10 @@ private:
                 return true;
             }
             const auto nameStart = i;
-            if (!skipName() || !names.insert(text.substr(nameStart, i - nameStart)).second)
+            if (!skipName())
+                return false;
+            const auto name = text.substr(nameStart, i - nameStart);
+            if (!names.insert(name).second)
                 return false;
             skipSpaces();
             if (at(i) != '=')
@@ -235,6 +250,8 @@ private:
                     ++i;
             }
             ++i;
+            if (!kept.empty() && std::find(kept.begin(), kept.end(), name) == kept.end())
+                dropped.emplace_back(nameStart, i);
         }
     }
 
@@ -242,11 +259,30 @@ private:
     bool spaceBeforeDeclaration = false;
     std::size_t i = 0;
     std::unordered_set<std::string_view> names; // of the element being read
+    std::span<const std::string_view> kept;
+    std::vector<std::pair<std::size_t, std::size_t>> dropped;
 };
+
+// The text without the given spans, which are in order and do not overlap.
+std::string withoutSpans(std::string_view text,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& spans)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t from = 0;
+    for (const auto& [start, end] : spans)
+    {
+        result.append(text.substr(from, start - from));
+        from = end;
+    }
+    result.append(text.substr(from));
+    return result;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* utf8, std::size_t size,
-                                                  GuardedXmlSource source)
+                                                  GuardedXmlSource source,
+                                                  std::span<const std::string_view> keptAttributes)
 {
     if (utf8 == nullptr || size == 0 || size > GuardedXmlLimits::maxBytes)
         return nullptr;
@@ -258,10 +294,15 @@ std::unique_ptr<juce::XmlElement> parseGuardedXml(const char* utf8, std::size_t 
         utf8 += byteOrderMark.size();
         size -= byteOrderMark.size();
     }
-    if (size == 0 || !isWellFormedUtf8(reinterpret_cast<const juce::uint8*>(utf8), size) ||
-        !XmlShapeScan({utf8, size}, file).isAcceptable())
+    if (size == 0 || !isWellFormedUtf8(reinterpret_cast<const juce::uint8*>(utf8), size))
         return nullptr;
-    return juce::parseXML(juce::String::fromUTF8(utf8, (int) size));
+    XmlShapeScan scan({utf8, size}, file, keptAttributes);
+    if (!scan.isAcceptable())
+        return nullptr;
+    if (scan.getDroppedSpans().empty())
+        return juce::parseXML(juce::String::fromUTF8(utf8, (int) size));
+    const auto text = withoutSpans({utf8, size}, scan.getDroppedSpans());
+    return juce::parseXML(juce::String::fromUTF8(text.data(), (int) text.size()));
 }
 
 } // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
+#include <string_view>
 
 namespace tarnwick
 {
@@ -36,9 +38,16 @@ enum class GuardedXmlSource
     the parser mishandles: a processing instruction after the declaration, a
     document type, a CDATA section, an entity other than the predefined and
     numeric ones, a repeated or malformed attribute or tag name, a second root.
+
+    keptAttributes, when not empty, names the only attributes the caller
+    reads: the others are left out of the text before the parser sees it. The
+    parser makes a process-wide identifier of every attribute name it meets,
+    at a cost that grows with the square of the number of new names, and a
+    state may carry tens of thousands of them.
 */
 std::unique_ptr<juce::XmlElement>
 parseGuardedXml(const char* utf8, std::size_t size,
-                GuardedXmlSource source = GuardedXmlSource::state);
+                GuardedXmlSource source = GuardedXmlSource::state,
+                std::span<const std::string_view> keptAttributes = {});
 
 } // namespace tarnwick

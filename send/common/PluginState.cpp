@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick
@@ -19,7 +21,8 @@ constexpr int headerSize = 8;
 // comes from outside (a project file, a preset, a host), and the framework's
 // parser recurses once per level, reads past the end of truncated text and
 // never returns from some instructions inside an element.
-std::unique_ptr<juce::XmlElement> stateXml(const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> stateXml(const void* data, int sizeInBytes,
+                                           std::span<const std::string_view> keptAttributes)
 {
     if (data == nullptr || sizeInBytes <= headerSize)
         return nullptr;
@@ -34,7 +37,8 @@ std::unique_ptr<juce::XmlElement> stateXml(const void* data, int sizeInBytes)
     const auto* text = bytes + headerSize;
     while (size > 0 && text[size - 1] == 0) // the terminating zero, if the length counted it
         --size;
-    return parseGuardedXml(reinterpret_cast<const char*>(text), size);
+    return parseGuardedXml(reinterpret_cast<const char*>(text), size, GuardedXmlSource::state,
+                           keptAttributes);
 }
 
 // An attribute that, when present, must be a finite number: false when it is
@@ -148,7 +152,12 @@ void writePluginState(juce::AudioProcessorValueTreeState& parameters,
 bool readPluginState(juce::AudioProcessorValueTreeState& parameters, const void* data,
                      int sizeInBytes, std::initializer_list<juce::Identifier> rootNumbers)
 {
-    const auto xml = stateXml(data, sizeInBytes);
+    // Only the attributes a restore reads reach the parser (see keptState).
+    std::vector<std::string> names{"id", "value"};
+    for (const auto& name : rootNumbers)
+        names.push_back(name.toString().toStdString());
+    const std::vector<std::string_view> keptAttributes(names.begin(), names.end());
+    const auto xml = stateXml(data, sizeInBytes, keptAttributes);
     // Exactly the tree's type: the framework's tag test ignores case, and a
     // preset's "PARAMETERS" root is not a state.
     if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())

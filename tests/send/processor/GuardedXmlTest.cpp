@@ -152,6 +152,35 @@ TEST(GuardedXml, AFileMayStartWithAByteOrderMarkAndBlankLinesAStateMayNot)
     file.deleteFile();
 }
 
+// Attributes the caller does not read never reach the parser, whatever the
+// element; the rest of the text is read as before, and dropped attributes are
+// checked like kept ones.
+TEST(GuardedXml, LeavesOutAttributesOutsideTheKeptNames)
+{
+    const std::string_view kept[] = {"id", "value"};
+    const std::string text = "<Parameters a=\"1\"><PARAM x=\"2\" id=\"gate\"y='3'value=\"-6\" "
+                             "z=\"&amp;\"/><other id=\"o\" w=\"4\"/></Parameters>";
+    const auto xml = parseGuardedXml(text.data(), text.size(), GuardedXmlSource::state, kept);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getNumAttributes(), 0);
+    const auto* param = xml->getChildElement(0);
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->getNumAttributes(), 2);
+    EXPECT_EQ(param->getStringAttribute("id"), "gate");
+    EXPECT_EQ(param->getStringAttribute("value"), "-6");
+    const auto* other = xml->getChildElement(1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getTagName(), "other");
+    EXPECT_EQ(other->getNumAttributes(), 1);
+
+    for (const std::string refused : {"<P x=\"1\" x=\"2\"/>", "<P x=\"&bogus;\"/>", "<P x=\"1/>"})
+    {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(parseGuardedXml(refused.data(), refused.size(), GuardedXmlSource::state, kept),
+                  nullptr);
+    }
+}
+
 // A host may restore state on a thread with a small stack: the deep state is
 // refused without recursion, and a real state is restored there as well.
 TEST(GuardedXml, StatesAreRestoredOnASixtyFourKilobyteStack)
