@@ -12,31 +12,46 @@ int AlignedLookahead::samplesFor(int lookaheadMs) const noexcept
     return rate > 0.0 ? std::min(samples, maxDelay) : samples;
 }
 
-void AlignedLookahead::report(int samples)
+int AlignedLookahead::latestRequest()
 {
-    requested = samples;
-    if (samples != owner.getLatencySamples())
+    const std::lock_guard guard(lock);
+    return requested;
+}
+
+void AlignedLookahead::reportLatest()
+{
+    // Without the lock: the host may answer the report by preparing again
+    // from inside it, on this thread, and another thread may request a delay
+    // meanwhile. Whoever reports last re-reads the request, so the latency
+    // ends at the newest one and never at one a nested call replaced.
+    for (int samples = latestRequest(); samples != owner.getLatencySamples();
+         samples = latestRequest())
         owner.setLatencySamples(samples);
 }
 
 void AlignedLookahead::prepare(double sampleRate, int maxDelaySamples, int lookaheadMs)
 {
-    const std::lock_guard guard(lock);
-    rate = sampleRate > 0.0 ? sampleRate : standInRate;
-    maxDelay = std::max(maxDelaySamples, 0);
-    const int samples = samplesFor(lookaheadMs);
-    line.prepare(samples, maxDelay);
-    report(samples);
+    {
+        const std::lock_guard guard(lock);
+        rate = sampleRate > 0.0 ? sampleRate : standInRate;
+        maxDelay = std::max(maxDelaySamples, 0);
+        requested = samplesFor(lookaheadMs);
+        line.prepare(requested, maxDelay);
+    }
+    reportLatest();
 }
 
 void AlignedLookahead::apply(int lookaheadMs)
 {
-    const std::lock_guard guard(lock);
-    const int samples = samplesFor(lookaheadMs);
-    if (samples == requested && samples == owner.getLatencySamples())
-        return;
-    line.requestDelay(samples);
-    report(samples);
+    {
+        const std::lock_guard guard(lock);
+        const int samples = samplesFor(lookaheadMs);
+        if (samples == requested && samples == owner.getLatencySamples())
+            return;
+        requested = samples;
+        line.requestDelay(samples);
+    }
+    reportLatest();
 }
 
 bool AlignedLookahead::isAppliedFor(int lookaheadMs)

@@ -17,6 +17,11 @@ namespace tarnwick
     latency together, from the message thread, and the audio thread switches
     to it at the start of its next block. Before the first prepare a rate of
     48000 Hz stands in, and the delay waits for prepare to make room for it.
+
+    A host may de-activate and re-activate the processor from inside the
+    latency report, so prepare can run again within prepare or apply on the
+    same thread: the report is made with no lock held, after the delay is
+    set, and repeated until the latency is the newest delay requested.
 */
 class AlignedLookahead
 {
@@ -47,16 +52,17 @@ public:
 
 private:
     int samplesFor(int lookaheadMs) const noexcept;
-    void report(int samples);
+    int latestRequest();
+    void reportLatest();
 
     juce::AudioProcessor& owner;
     LookaheadDelayLine line;
     // prepare and apply may come from different threads; the audio thread
-    // never takes this.
+    // never takes this, and nobody holds it while calling into the host.
     std::mutex lock;
     double rate = 0.0; // 0 until the first prepare
     int maxDelay = 0;  // the room prepare made
-    int requested = 0; // the delay last requested and reported
+    int requested = 0; // the newest delay requested; the latency follows it
 };
 
 } // namespace tarnwick

@@ -1,7 +1,16 @@
 // What the host compensates is what the plug-ins delay, for all four modules,
 // in the orders real hosts use: prepared first, the project's state restored
 // afterwards and never prepared again (the host only reads the latency anew),
-// or a lookahead chosen while the transport stands and blocks keep coming.
+// a project opened with its state restored before the first prepare, a
+// lookahead chosen while the transport stands and blocks keep coming, or a
+// Send adopting a Receiver's lookahead then.
+//
+// Each order runs in hosts of both kinds: one that takes a latency change
+// as it is, and one that de-activates and re-activates the plug-in before
+// the change's report returns, so that prepareToPlay runs inside the
+// plug-in's own report. A plug-in that deadlocks there leaves the host
+// process silent, and host.run fails on its timeout.
+//
 // Then a Send and a Receiver side by side: with blocks too small for the
 // Receiver's whole lookahead, and in a host that passes no transport state.
 //
@@ -44,6 +53,9 @@ const Module modules[] = {
     {"Send VORN", &bundles::sendVorn, true},
     {"Send base", &bundles::sendBase, true},
 };
+
+// The test host's answers to a latency change (its "restart" command).
+const std::string restartModes[] = {"ignore", "reactivate"};
 
 class LookaheadAlignment : public ::testing::Test
 {
@@ -88,6 +100,13 @@ protected:
         return readRaw(output, 2);
     }
 
+    // Whether the selected plug-in was re-activated since it was loaded.
+    bool wasReactivated()
+    {
+        const auto printed = host.run("reactivations");
+        return printed.find("reactivations=0\n") == std::string::npos;
+    }
+
     HostProcess host;
     const juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                                   .getNonexistentChildFile("tarnwick-alignment", "", false);
@@ -96,44 +115,109 @@ protected:
 
 TEST_F(LookaheadAlignment, AStateRestoredAfterThePrepareDelaysByTheLatencyItReports)
 {
-    for (const auto& module : modules)
-        for (const int ms : {200, 1000})
+    for (const auto& mode : restartModes)
+        for (const auto& module : modules)
+            for (const int ms : {200, 1000})
+            {
+                SCOPED_TRACE(mode + ", " + module.name + ", " + std::to_string(ms) + " ms");
+                const auto state = stateWithLookahead(module, ms);
+                ASSERT_TRUE(state.existsAsFile());
+                const int latency = 48 * ms;
+
+                // Loaded means prepared; the state comes afterwards, and only
+                // a re-activating host prepares again.
+                const auto printed =
+                    host.run("restart " + mode + "\nload " + quoted(module.bundle()) +
+                             " as plugin\nplayhead samples " + std::to_string(freshTimeline()) +
+                             "\nloadcomponent " + quoted(state) + "\nwaitlatency " +
+                             std::to_string(latency) + " 3000");
+                ASSERT_NE(printed.find("latency=" + std::to_string(latency)), std::string::npos)
+                    << printed;
+                EXPECT_EQ(wasReactivated(), mode == "reactivate");
+
+                EXPECT_TRUE(isDelayedBy(playRamp(latency / blockSize + 20), ramp, latency));
+                EXPECT_NE(host.run("latency\nunload plugin\nrestart ignore")
+                              .find("latency=" + std::to_string(latency)),
+                          std::string::npos);
+            }
+}
+
+TEST_F(LookaheadAlignment, AProjectOpenedAtAnotherRateDelaysByTheLatencyItReports)
+{
+    for (const auto& mode : restartModes)
+        for (const auto& module : modules)
         {
-            SCOPED_TRACE(std::string(module.name) + ", " + std::to_string(ms) + " ms");
-            const auto state = stateWithLookahead(module, ms);
+            SCOPED_TRACE(mode + ", " + module.name);
+            const auto state = stateWithLookahead(module, 200);
             ASSERT_TRUE(state.existsAsFile());
-            const int latency = 48 * ms;
 
-            // Loaded means prepared; the state comes afterwards, and nothing
-            // prepares again.
+            // As a DAW opens a project: the state first, then the first prepare,
+            // whose latency report is the first to differ from 48 kHz's.
             const auto printed =
-                host.run("load " + quoted(module.bundle()) + " as plugin\nplayhead samples " +
-                         std::to_string(freshTimeline()) + "\nloadcomponent " + quoted(state) +
-                         "\nwaitlatency " + std::to_string(latency) + " 3000");
-            ASSERT_NE(printed.find("latency=" + std::to_string(latency)), std::string::npos)
-                << printed;
+                host.run("restart " + mode + "\nload " + quoted(module.bundle()) +
+                         " as plugin unprepared\nloadcomponent " + quoted(state) +
+                         "\nprepare 44100 512 2\nplayhead samples " +
+                         std::to_string(freshTimeline()) + "\nwaitlatency 8820 3000");
+            ASSERT_NE(printed.find("latency=8820"), std::string::npos) << printed;
+            EXPECT_EQ(wasReactivated(), mode == "reactivate");
 
-            EXPECT_TRUE(isDelayedBy(playRamp(latency / blockSize + 20), ramp, latency));
-            EXPECT_NE(host.run("latency\nunload plugin").find("latency=" + std::to_string(latency)),
+            EXPECT_TRUE(isDelayedBy(playRamp(8820 / blockSize + 20), ramp, 8820));
+            EXPECT_NE(host.run("latency\nunload plugin\nrestart ignore").find("latency=8820"),
                       std::string::npos);
         }
 }
 
 TEST_F(LookaheadAlignment, ALookaheadChosenWhileStoppedDelaysByTheLatencyItReports)
 {
-    for (const auto& module : modules)
+    for (const auto& mode : restartModes)
+        for (const auto& module : modules)
+        {
+            if (module.isSend)
+                continue; // a Send has no lookahead of its own to choose
+            SCOPED_TRACE(mode + ", " + module.name);
+            const auto printed =
+                host.run("restart " + mode + "\nload " + quoted(module.bundle()) +
+                         " as plugin\nplayhead samples " + std::to_string(freshTimeline()) +
+                         "\ntransport stop\nrun 4\nsetplain lookahead \"200 ms\"\nwaitlatency 9600 "
+                         "3000\ntransport play");
+            ASSERT_NE(printed.find("latency=9600"), std::string::npos) << printed;
+            EXPECT_EQ(wasReactivated(), mode == "reactivate");
+            EXPECT_TRUE(isDelayedBy(playRamp(40), ramp, 9600));
+            host.run("unload plugin\nrestart ignore");
+        }
+}
+
+TEST_F(LookaheadAlignment, ASendAdoptingWhileStoppedDelaysByTheLatencyItReports)
+{
+    for (const auto& mode : restartModes)
     {
-        if (module.isSend)
-            continue; // a Send has no lookahead of its own to choose
-        SCOPED_TRACE(module.name);
-        const auto printed =
-            host.run("load " + quoted(module.bundle()) + " as plugin\nplayhead samples " +
-                     std::to_string(freshTimeline()) +
-                     "\ntransport stop\nrun 4\nsetplain lookahead \"200 ms\"\nwaitlatency 9600 "
-                     "3000\ntransport play");
-        ASSERT_NE(printed.find("latency=9600"), std::string::npos) << printed;
-        EXPECT_TRUE(isDelayedBy(playRamp(40), ramp, 9600));
-        host.run("unload plugin");
+        SCOPED_TRACE(mode);
+        const auto timeline = std::to_string(freshTimeline());
+        host.run("restart " + mode + "\nload " + quoted(bundles::receiverVorn()) +
+                 " as receiver\nplayhead samples " + timeline +
+                 "\nsetplain lookahead \"200 ms\"\nwaitlatency 9600 3000\nload " +
+                 quoted(bundles::sendVorn()) + " as vorn\nplayhead samples " + timeline +
+                 "\nload " + quoted(bundles::sendBase()) + " as base\nplayhead samples " +
+                 timeline + "\nrunrealtime 300");
+
+        // With blocks still coming, the Sends' transport stops: each adopts
+        // the lookahead while the blocks go on.
+        for (const std::string send : {"vorn", "base"})
+        {
+            SCOPED_TRACE(send);
+            host.run("use " + send + "\ntransport stop");
+            const auto adopted = host.run("runrealtime 3000 latency 9600");
+            ASSERT_NE(adopted.find("latency=9600"), std::string::npos) << adopted;
+            EXPECT_EQ(wasReactivated(), mode == "reactivate");
+        }
+        for (const std::string send : {"vorn", "base"})
+        {
+            SCOPED_TRACE(send);
+            host.run("use " + send);
+            EXPECT_TRUE(isDelayedBy(playRamp(40), ramp, 9600));
+            EXPECT_NE(host.run("latency").find("latency=9600"), std::string::npos);
+        }
+        host.run("unload vorn\nunload base\nunload receiver\nrestart ignore");
     }
 }
 

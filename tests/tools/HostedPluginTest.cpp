@@ -125,6 +125,28 @@ TEST(HostedPlugin, LatencyChangeIsReportedAndTheDelayFollowsAtTheNextPrepare)
     expectDelayedAndScaled(runner, 5, 1.0f);
 }
 
+// In a host that re-activates the plug-in when its latency changes, the
+// fixture's delay, which otherwise follows its latency only at the next
+// prepare, follows it at once.
+TEST(HostedPlugin, AReactivatingHostPreparesThePluginAgainBeforeTheLatencyReportReturns)
+{
+    for (const auto mode : {RestartMode::ignore, RestartMode::reactivate})
+    {
+        const bool reactivating = mode == RestartMode::reactivate;
+        SCOPED_TRACE(reactivating ? "reactivate" : "ignore");
+        HostedPlugin plugin(test::fixtureBundle(), mode);
+        EXPECT_EQ(plugin.getReactivations(), 0) << "loading reports no change";
+
+        plugin.setParameterPlain("latency", "5");
+        ASSERT_EQ(plugin.waitForLatencySamples(5, 5000), 5);
+        EXPECT_EQ(plugin.getReactivations(), reactivating ? 1 : 0);
+
+        Runner runner{plugin, SignalSource::ramp(1.0f / 1024.0f)};
+        runner.runBlocks(3);
+        expectDelayedAndScaled(runner, reactivating ? 5 : 37, 1.0f);
+    }
+}
+
 // What the fixture sees of the play head, block by block. VST3 always carries a position
 // in samples and nothing else: without a play head, with seconds only or before the
 // timeline's start, a plug-in of this framework sees position 0.
@@ -246,6 +268,11 @@ TEST(HostedPlugin, RefusesWhatItCannotDo)
     EXPECT_THROW(plugin->processBlock(tooLong), std::invalid_argument);
     juce::AudioBuffer<float> tooNarrow(1, 64);
     EXPECT_THROW(plugin->processBlock(tooNarrow), std::invalid_argument);
+
+    HostedPlugin unprepared(test::fixtureBundle(), RestartMode::ignore, Preparation::later);
+    EXPECT_FALSE(unprepared.isPrepared());
+    juce::AudioBuffer<float> block(2, 64);
+    EXPECT_THROW(unprepared.processBlock(block), std::logic_error);
 }
 
 } // namespace

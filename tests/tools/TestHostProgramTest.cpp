@@ -232,6 +232,52 @@ TEST_F(TestHostProgram, EditorCommandsOpenShootClickDragAndClose)
             << command;
 }
 
+// "restart reactivate" holds for the plug-ins loaded and those still to come,
+// and re-activates only an active one; "restart ignore" ends it.
+TEST_F(TestHostProgram, ReactivatesPluginsWhoseLatencyChangesWhenToldTo)
+{
+    const auto run = runScript(R"(
+        load "$FIXTURE" as a
+        restart reactivate
+        prepare 48000 64 2
+        signal ramp 0.001
+        setplain latency 5
+        waitlatency 5 5000
+        reactivations
+        output raw a.raw
+        run 4
+        output none
+        load "$FIXTURE" as b unprepared
+        setplain latency 6
+        waitlatency 6 5000
+        reactivations
+        prepare 48000 64 2
+        setplain latency 7
+        waitlatency 7 5000
+        reactivations
+        restart ignore
+        setplain latency 8
+        waitlatency 8 5000
+        reactivations
+    )");
+
+    ASSERT_EQ(run.exitCode, 0) << run.lines.joinIntoString("\n");
+    juce::StringArray counts;
+    for (const auto& line : run.lines)
+        if (line.startsWith("reactivations="))
+            counts.add(line.fromFirstOccurrenceOf("=", false, false));
+    EXPECT_EQ(counts.joinIntoString(" "), "1 0 1 1");
+
+    // Re-activated at once, the fixture delays by its new latency without a prepare.
+    juce::MemoryBlock raw;
+    ASSERT_TRUE(path("a.raw").loadFileAsData(raw));
+    ASSERT_EQ(raw.getSize(), 256u * 2u * sizeof(float));
+    const auto* samples = static_cast<const float*>(raw.getData());
+    const auto ramp = SignalSource::ramp(0.001f);
+    for (int n = 0; n < 256; ++n)
+        ASSERT_EQ(samples[n * 2], n < 5 ? 0.0f : ramp.sampleAt(n - 5, 48000.0)) << "sample " << n;
+}
+
 TEST_F(TestHostProgram, StopsAtTheFirstFailingCommand)
 {
     struct Case
@@ -250,6 +296,8 @@ TEST_F(TestHostProgram, StopsAtTheFirstFailingCommand)
                   "line 2: the plug-in refuses 3 channels"},
              Case{"load \"$FIXTURE\"\nsignal sine 440", "line 2: usage: signal"},
              Case{"load \"$FIXTURE\"\nrun many", "line 2: not an integer: 'many'"},
+             Case{"restart sometimes", "line 1: usage: restart"},
+             Case{"load \"$FIXTURE\" unprepared\nrun 1", "line 2: the plug-in is not prepared"},
          })
     {
         const auto run = runScript(juce::String(c.script) + "\necho unreachable\n");
@@ -268,7 +316,8 @@ TEST_F(TestHostProgram, HelpDescribesTheCommands)
     EXPECT_EQ(child.getExitCode(), 0u);
     for (const auto* command :
          {"load", "prepare", "params", "setplain", "signal", "playhead", "transport", "runall",
-          "runrealtime", "output", "waitlatency", "savestate", "loadcomponent"})
+          "runrealtime", "output", "waitlatency", "savestate", "loadcomponent", "unprepared",
+          "restart", "reactivations"})
         EXPECT_TRUE(help.contains(command)) << command;
 }
 

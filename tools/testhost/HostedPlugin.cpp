@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -78,7 +79,9 @@ HostedPlugin::MessageThreadHold::~MessageThreadHold()
     release.set_value();
 }
 
-HostedPlugin::HostedPlugin(const juce::File& bundle) : playHead(std::make_unique<PlayHead>())
+HostedPlugin::HostedPlugin(const juce::File& bundle, RestartMode restartMode,
+                           Preparation preparation)
+    : playHead(std::make_unique<PlayHead>())
 {
     auto& runtime = HostRuntime::get();
     try
@@ -97,9 +100,14 @@ HostedPlugin::HostedPlugin(const juce::File& bundle) : playHead(std::make_unique
                     format->createInstanceFromDescription(*types[0], sampleRate, blockSize, error);
                 if (instance == nullptr)
                     throw failure("cannot load " + bundle.getFullPathName() + ": " + error);
+                restarts = std::make_unique<RestartResponder>(*instance);
+                restarts->setMode(restartMode);
             });
-        const int channels = instance->getMainBusNumOutputChannels();
-        prepare(sampleRate, blockSize, channels > 0 ? channels : 2);
+        if (preparation == Preparation::atLoad)
+        {
+            const int channels = instance->getMainBusNumOutputChannels();
+            prepare(sampleRate, blockSize, channels > 0 ? channels : 2);
+        }
     }
     catch (...)
     {
@@ -107,6 +115,7 @@ HostedPlugin::HostedPlugin(const juce::File& bundle) : playHead(std::make_unique
         runtime.call(
             [this]
             {
+                restarts.reset();
                 instance.reset();
                 format.reset();
             });
@@ -120,7 +129,12 @@ HostedPlugin::~HostedPlugin()
         [this]
         {
             editor.reset();
-            instance->releaseResources();
+            {
+                const std::scoped_lock processing(restarts->processLock());
+                restarts->released();
+                instance->releaseResources();
+            }
+            restarts.reset();
             instance.reset();
             format.reset();
         });
@@ -139,6 +153,11 @@ void HostedPlugin::prepare(double newSampleRate, int newBlockSize, int numChanne
     HostRuntime::get().call(
         [&]
         {
+            // Taken before the framework's own processing lock, which its prepareToPlay
+            // holds while a re-activation may take this one.
+            const std::scoped_lock processing(restarts->processLock());
+            restarts->released();
+            prepared = false;
             instance->releaseResources();
             auto layout = instance->getBusesLayout();
             const auto channelSet = juce::AudioChannelSet::canonicalChannelSet(numChannels);
@@ -148,11 +167,14 @@ void HostedPlugin::prepare(double newSampleRate, int newBlockSize, int numChanne
                 layout.outputBuses.getReference(0) = channelSet;
             if (!instance->setBusesLayout(layout))
                 throw failure("the plug-in refuses " + juce::String(numChannels) + " channels");
+            restarts->activated(newSampleRate, newBlockSize);
             instance->prepareToPlay(newSampleRate, newBlockSize);
         });
+    prepared = true;
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
     playHead->sampleRate = newSampleRate;
+    throwIfRestartsRanAway();
 }
 
 int HostedPlugin::getNumInputChannels() const
@@ -301,8 +323,14 @@ void HostedPlugin::processBlock(juce::AudioBuffer<float>& buffer)
 {
     if (buffer.getNumChannels() < getNumBufferChannels() || buffer.getNumSamples() > blockSize)
         throw std::invalid_argument("the buffer does not fit the prepared layout and block size");
+    if (!prepared)
+        throw std::logic_error("the plug-in is not prepared");
+    throwIfRestartsRanAway();
     midi.clear();
-    instance->processBlock(buffer, midi);
+    {
+        const std::scoped_lock processing(restarts->processLock());
+        instance->processBlock(buffer, midi);
+    }
     playHead->advanced += buffer.getNumSamples();
     if (playHead->playing)
         playHead->moved += buffer.getNumSamples();
@@ -325,8 +353,31 @@ HostedPlugin::queueParameterChanges(const std::vector<std::pair<juce::String, fl
     return hold;
 }
 
+void HostedPlugin::setRestartMode(RestartMode mode)
+{
+    restarts->setMode(mode);
+}
+
+RestartMode HostedPlugin::getRestartMode() const
+{
+    return restarts->getMode();
+}
+
+int HostedPlugin::getReactivations() const
+{
+    return restarts->getReactivations();
+}
+
+void HostedPlugin::throwIfRestartsRanAway() const
+{
+    if (restarts->hasRunAway())
+        throw failure("the plug-in changed its latency at every re-activation, " +
+                      juce::String(RestartResponder::maxDepth) + " deep");
+}
+
 int HostedPlugin::getLatencySamples() const
 {
+    throwIfRestartsRanAway();
     return HostRuntime::get().call([this] { return instance->getLatencySamples(); });
 }
 
@@ -357,6 +408,7 @@ void HostedPlugin::setState(const juce::MemoryBlock& state)
 {
     HostRuntime::get().call(
         [&] { instance->setStateInformation(state.getData(), (int) state.getSize()); });
+    throwIfRestartsRanAway();
 }
 
 void HostedPlugin::saveState(const juce::File& file) const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tools/testhost/RestartResponder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -30,6 +33,13 @@ struct ParameterInfo
     juce::String text;  // the plug-in's own text for the value
 };
 
+// When a plug-in is first prepared.
+enum class Preparation
+{
+    atLoad, // as it loads: stereo at 48 kHz with blocks of 512
+    later,  // at the first prepare(), as a DAW opens a project: the saved state first
+};
+
 // One VST3 plug-in instance loaded from a bundle, driven as a DAW drives it. Processing
 // runs on the calling thread, which plays the audio thread; everything else is carried
 // out on the HostRuntime's message thread, which must exist for the whole lifetime of
@@ -42,9 +52,10 @@ struct ParameterInfo
 class HostedPlugin
 {
 public:
-    // Loads the first plug-in class of the bundle, prepared for stereo at 48 kHz with
-    // blocks of 512 samples and no play head.
-    explicit HostedPlugin(const juce::File& bundle);
+    // Loads the first plug-in class of the bundle, with no play head, answering latency
+    // changes as restartMode says from the start.
+    explicit HostedPlugin(const juce::File& bundle, RestartMode restartMode = RestartMode::ignore,
+                          Preparation preparation = Preparation::atLoad);
     ~HostedPlugin();
 
     HostedPlugin(const HostedPlugin&) = delete;
@@ -55,6 +66,7 @@ public:
     // Sets the main input and output buses to numChannels (1 mono, 2 stereo) and
     // prepares the plug-in; a layout the plug-in refuses throws.
     void prepare(double sampleRate, int blockSize, int numChannels);
+    bool isPrepared() const { return prepared; }
     double getSampleRate() const { return sampleRate; }
     int getBlockSize() const { return blockSize; }
     int getNumInputChannels() const;
@@ -86,7 +98,7 @@ public:
     bool isTransportPlaying() const;
 
     // Processes one block in place: buffer holds getNumBufferChannels() channels (inputs
-    // first) and at most getBlockSize() samples.
+    // first) and at most getBlockSize() samples. Needs a prepared plug-in.
     void processBlock(juce::AudioBuffer<float>& buffer);
 
     // Holds the host's message thread inside one message while it exists.
@@ -99,6 +111,16 @@ public:
     // first. Call it on the thread that processes, never on the message thread.
     [[nodiscard]] std::unique_ptr<MessageThreadHold>
     queueParameterChanges(const std::vector<std::pair<juce::String, float>>& changes);
+
+    // How the host answers the plug-in's restartComponent with kLatencyChanged (see
+    // RestartMode); a re-activation happens on the message thread before the plug-in's
+    // call returns, never during processBlock. Once re-activations nested deeper than
+    // RestartResponder::maxDepth, prepare, setState, processBlock and getLatencySamples
+    // throw.
+    void setRestartMode(RestartMode mode);
+    RestartMode getRestartMode() const;
+    // Re-activations so far.
+    int getReactivations() const;
 
     int getLatencySamples() const;
     // Latency changes reach the host asynchronously, through the plug-in's message thread
@@ -147,14 +169,17 @@ private:
 
     juce::HostedAudioProcessorParameter& findParameter(const juce::String& id) const;
     ParameterInfo describe(int index) const;
+    void throwIfRestartsRanAway() const;
 
     std::unique_ptr<juce::VST3PluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<RestartResponder> restarts;
     std::unique_ptr<PlayHead> playHead;
     std::unique_ptr<EditorWindow> editor;
     juce::MidiBuffer midi;
     double sampleRate = 48000.0;
     int blockSize = 512;
+    std::atomic<bool> prepared{false};
 };
 
 class HostedPlugin::MessageThreadHold

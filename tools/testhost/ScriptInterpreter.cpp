@@ -352,15 +352,18 @@ void ScriptInterpreter::execute(const std::vector<std::string>& words)
 
     if (command == "load")
     {
-        if (!(words.size() == 2 || (words.size() == 4 && words[2] == "as")))
-            throw usage("load <bundle.vst3> [as <name>]");
-        const auto name = words.size() == 4 ? words[3] : "plugin" + std::to_string(loadCount + 1);
+        const bool unprepared = words.size() > 2 && words.back() == "unprepared";
+        const size_t named = words.size() - (unprepared ? 1 : 0);
+        if (!(named == 2 || (named == 4 && words[2] == "as")))
+            throw usage("load <bundle.vst3> [as <name>] [unprepared]");
+        const auto name = named == 4 ? words[3] : "plugin" + std::to_string(loadCount + 1);
         for (auto& slot : slots)
             if (slot->name == name)
                 throw std::runtime_error("a plug-in named '" + name + "' is loaded already");
         auto slot = std::make_unique<Slot>();
         slot->name = name;
-        slot->plugin = std::make_unique<HostedPlugin>(toFile(words[1]));
+        slot->plugin = std::make_unique<HostedPlugin>(
+            toFile(words[1]), restartMode, unprepared ? Preparation::later : Preparation::atLoad);
         slot->layoutChanged(baseFolder);
         ++loadCount;
         selected = slot.get();
@@ -491,6 +494,19 @@ void ScriptInterpreter::execute(const std::vector<std::string>& words)
             throw std::runtime_error("no plug-in loaded");
         runRealtime(toInt(words[1]),
                     words.size() == 4 ? std::optional(toInt(words[3])) : std::nullopt);
+    }
+    else if (command == "restart")
+    {
+        if (words.size() != 2 || (words[1] != "ignore" && words[1] != "reactivate"))
+            throw usage("restart ignore | reactivate");
+        restartMode = words[1] == "reactivate" ? RestartMode::reactivate : RestartMode::ignore;
+        for (auto& slot : slots)
+            slot->plugin->setRestartMode(restartMode);
+    }
+    else if (command == "reactivations")
+    {
+        expectWords(words, 1, 1, "reactivations");
+        out << "reactivations=" << current().plugin->getReactivations() << "\n";
     }
     else if (command == "latency")
     {

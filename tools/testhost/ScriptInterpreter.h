@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/testhost/RestartMode.h"
+
 #include <juce_core/juce_core.h>
 
 #include <iosfwd>
@@ -47,6 +49,7 @@ private:
     std::vector<std::unique_ptr<Slot>> slots;
     Slot* selected = nullptr;
     int loadCount = 0;
+    RestartMode restartMode = RestartMode::ignore;
 };
 
 } // namespace tarnwick

@@ -11,9 +11,12 @@ Results are printed as key=value lines on standard output. Blank lines and text 
 from the script file's folder (from the working directory for "-" and -c).
 
 Plug-ins (several may be loaded side by side; commands act on the selected one)
-  load <bundle.vst3> [as <name>]  load the bundle's first plug-in, prepared for stereo,
+  load <bundle.vst3> [as <name>] [unprepared]
+                                  load the bundle's first plug-in, prepared for stereo,
                                   48000 Hz, blocks of 512, no play head, silent input;
-                                  selects it (default name plugin1, plugin2, ...)
+                                  selects it (default name plugin1, plugin2, ...);
+                                  "unprepared" leaves it inactive until "prepare", as a
+                                  DAW opening a project restores its state first
                                   -> loaded=<name>  name=<plug-in's name>
   use <name>                      select a loaded plug-in
   unload [<name>]                 destroy a plug-in (default: the selected one); if it
@@ -22,6 +25,14 @@ Plug-ins (several may be loaded side by side; commands act on the selected one)
   prepare <rate> <block> <ch>     set the main buses to <ch> channels (1 mono, 2 stereo)
                                   and prepare; closes the output file and restarts the
                                   input signal (dropping chsignal settings)
+  restart ignore                  a plug-in's latency change (restartComponent with
+                                  kLatencyChanged) only updates its latency (the default)
+  restart reactivate              ... and the host de-activates the plug-in, sets up
+                                  processing again and re-activates it before the
+                                  plug-in's call returns, as some DAWs do; for every
+                                  plug-in, loaded or still to come; the run fails when
+                                  re-activations nest more than 8 deep
+  reactivations                   -> reactivations=<re-activations of the selected one>
 
 Parameters (<id>: VST3 ID in decimal, the plug-in's string ID, or the name)
   params                          -> params=<count>, then for each parameter index i:

@@ -4,8 +4,12 @@
 #include "RealtimeGuard.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using namespace tarnwick;
 using Processor = tarnwick::vorn::TarnwickSendAudioProcessor;
@@ -160,6 +164,54 @@ TEST(SendProcessor, LookaheadBeforeFirstPrepareUses48kHz)
     processor.setLookaheadMs(5000);
     EXPECT_EQ(processor.getLookaheadMs(), 1000);
     EXPECT_EQ(processor.getLatencySamples(), 48000);
+}
+
+// A host that answers a latency report by re-activating the plug-in, here at
+// a rate of its own: prepareToPlay runs inside the report, and what it
+// prepares is what stays, delay and latency alike. The calls run on a thread
+// with a deadline, so a lock held across the report fails instead of hanging
+// (the deadlocked thread and its processor are then left behind).
+TEST(SendProcessor, APrepareFromInsideTheLatencyReportIsWhatStays)
+{
+    struct ReactivatingHost final : juce::AudioProcessorListener
+    {
+        void audioProcessorChanged(juce::AudioProcessor* processor,
+                                   const ChangeDetails& details) override
+        {
+            if (details.latencyChanged && ++reactivations < 8)
+                processor->prepareToPlay(44100.0, 512);
+        }
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        std::atomic<int> reactivations{0};
+    };
+
+    auto* processor = new Processor;
+    auto* host = new ReactivatingHost;
+    processor->prepareToPlay(48000.0, 512);
+    processor->addListener(host);
+
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    std::thread(
+        [processor, done]
+        {
+            processor->setLookaheadMs(200);
+            done->set_value();
+        })
+        .detach();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the latency report deadlocked";
+
+    EXPECT_GE(host->reactivations.load(), 1);
+    EXPECT_EQ(processor->getLatencySamples(), 8820);
+    juce::MidiBuffer midi;
+    auto buffer = noise(2, 512);
+    processor->processBlock(buffer, midi);
+    EXPECT_EQ(processor->getDelaySamples(), 8820);
+
+    processor->removeListener(host);
+    delete processor;
+    delete host;
 }
 
 TEST(SendProcessor, SuccessiveSendsTakeSuccessiveBusesAndOnlyBusChoicesMoveTheCounter)
