@@ -93,8 +93,9 @@ struct LevelEventCopy
 bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept;
 
 /** One slot's contribution for a block: the peaks of the events that match
-    the reader's position, or of the newest event when there is no timeline.
-    Returns false, with out zeroed, when the slot gives no signal. */
+    the reader's position, or of the newest event when there is no timeline;
+    a peak that is not a finite positive number counts as 0. Returns false,
+    with out zeroed, when the slot gives no signal. */
 bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
                  std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept;
 

@@ -4,6 +4,7 @@
 #include "bus/SharedAudioBus.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace tarnwick
@@ -12,10 +13,12 @@ namespace
 {
 constexpr std::int32_t maxStandStillReads = 8;
 
-// A larger candidate replaces the held value; NaN never does.
+// A larger candidate replaces the held value; NaN and infinity never do. A Send publishes
+// finite peaks, so only a damaged or older writer leaves one, and it must not reach the
+// Receiver's envelope or meters.
 void takeLarger(float& held, float candidate) noexcept
 {
-    if (candidate > held)
+    if (candidate > held && candidate <= std::numeric_limits<float>::max())
         held = candidate;
 }
 } // namespace
@@ -80,8 +83,8 @@ bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolera
         if (cursor.repeatCount > maxStandStillReads)
             return false; // the writer has stopped
 
-        out[0] = newest.peak[0];
-        out[1] = newest.peak[1];
+        takeLarger(out[0], newest.peak[0]);
+        takeLarger(out[1], newest.peak[1]);
         return true;
     }
 

@@ -2,12 +2,26 @@
 
 #include "receiver/dsp/DuckingGain.h"
 #include "receiver/dsp/RampTimes.h"
+#include "send/common/FiniteAudio.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tarnwick::base
 {
+
+namespace
+{
+// The largest magnitude of the first n samples over every channel; a NaN or an infinity that
+// a faulty plug-in upstream passed on counts as silence, so the meter reads the audio around it.
+float finiteMagnitude(const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    float magnitude = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        magnitude = std::max(magnitude, finitePeak(buffer.getReadPointer(ch), n));
+    return magnitude;
+}
+} // namespace
 
 float measuredReductionDb(float before, float after) noexcept
 {
@@ -37,9 +51,9 @@ void DuckingEngine::process(float level, juce::AudioBuffer<float>& buffer, int n
     const auto block = envelope.render(level, std::min(numSamples, buffer.getNumSamples()));
     const int n = block.numSamples;
 
-    const float before = n > 0 ? buffer.getMagnitude(0, n) : 0.0f;
+    const float before = finiteMagnitude(buffer, n);
     applyDuckingGain(buffer, block.samples, n, gainScaleDb);
-    const float after = n > 0 ? buffer.getMagnitude(0, n) : 0.0f;
+    const float after = finiteMagnitude(buffer, n);
 
     meterReductionDb.store(measuredReductionDb(before, after));
 }

@@ -1,5 +1,7 @@
 #include "receiver/dsp/EqCarve.h"
 
+#include "send/common/FiniteAudio.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +67,11 @@ void EqCarve::applyEqCarve(const float* envelope, juce::AudioBuffer<float>& buff
         return;
 
     const int channels = std::min(buffer.getNumChannels(), static_cast<int>(filters.size()));
+    // A NaN or an infinity would stay in the filters and spoil every later sample: the carve
+    // takes it as silence.
+    for (int ch = 0; ch < channels; ++ch)
+        makeStageInput(buffer.getWritePointer(ch), numSamples);
+
     for (int start = 0; start < numSamples; start += subBlockSize)
     {
         const int end = std::min(start + subBlockSize, numSamples);

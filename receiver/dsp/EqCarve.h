@@ -39,7 +39,8 @@ public:
     void setParameters(const CarveSettings& settings) noexcept;
 
     // Filters the first numSamples samples of channels 0 and 1 in place, in sub-blocks whose
-    // cut is the depth times the envelope at the sub-block's last sample.
+    // cut is the depth times the envelope at the sub-block's last sample. A NaN or an infinity
+    // is filtered as silence, and samples beyond largestStageInput as that bound.
     void applyEqCarve(const float* envelope, juce::AudioBuffer<float>& buffer,
                       int numSamples) noexcept;
 

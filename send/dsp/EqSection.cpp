@@ -186,18 +186,6 @@ void EqSection::process(float* const* channels, int numChannels, int numSamples)
     for (; ch < count; ++ch)
         if (float* data = channels[ch])
             tickSection(states[(std::size_t) ch], coefficients, data, data, numSamples);
-    guardStates(count);
-}
-
-void EqSection::guardStates(int count) noexcept
-{
-    // One NaN or infinity from upstream would otherwise stay in the recursion for good.
-    for (int ch = 0; ch < count; ++ch)
-    {
-        auto& state = states[(std::size_t) ch];
-        if (!std::isfinite(state.s1 + state.s2 + state.x1 + state.x2))
-            state = SvfState{};
-    }
 }
 
 void processInSeries(EqSection& first, EqSection& second, EqSection& third, float* const* channels,
@@ -253,8 +241,6 @@ void processInSeries(EqSection& first, EqSection& second, EqSection& third, floa
         for (std::size_t b = 0; b < 3; ++b)
             storeLanes(state[b], sections[b]->states, group, lanes);
     }
-    for (auto* section : sections)
-        section->guardStates(count);
 }
 
 void EqSection::clearStates() noexcept

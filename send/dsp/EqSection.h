@@ -67,9 +67,6 @@ private:
     friend void processInSeries(EqSection&, EqSection&, EqSection&, float* const*, int,
                                 int) noexcept;
 
-    // Clears the state of any channel in [0, count) that a NaN or infinity reached.
-    void guardStates(int count) noexcept;
-
     SvfCoefficients coefficients;
     std::vector<SvfState> states;
     bool designed = false;

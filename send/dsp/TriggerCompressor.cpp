@@ -1,5 +1,7 @@
 #include "send/dsp/TriggerCompressor.h"
 
+#include "send/common/FiniteAudio.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -121,6 +123,11 @@ void TriggerCompressor::process(juce::AudioBuffer<float>& buffer,
         return;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
+    // A NaN or an infinity would stay in both recursions and spoil every later sample: the
+    // compressor takes it as silence, and its output there is silence too.
+    for (int ch = 0; ch < numChannels; ++ch)
+        makeStageInput(channels[ch], numSamples);
+
     const double channelCount = numChannels;
     // The two recursions run in double precision: in single precision their small steps round
     // away near the target and the gain drifts by up to 1e-4 from the formula's.
@@ -176,9 +183,8 @@ void TriggerCompressor::process(juce::AudioBuffer<float>& buffer,
         }
     }
 
-    // A NaN or infinity from upstream would otherwise stick in both recursions for good.
-    meanSquare = std::isfinite(ms) ? ms : 0.0;
-    gainReductionDb = std::isfinite(reduction) ? reduction : 0.0;
+    meanSquare = ms;
+    gainReductionDb = reduction;
 }
 
 } // namespace tarnwick

@@ -26,11 +26,14 @@ public:
     void prepare(double sampleRate) noexcept;
 
     // Compresses every channel in place; leaves the gain reduction of the block's last sample.
+    // A NaN or an infinity is taken, and given out, as silence; samples beyond
+    // largestStageInput as that bound.
     void process(juce::AudioBuffer<float>& buffer, const CompressorSettings& settings) noexcept;
 
     // Never negative. Kept while the compressor is not run.
     float getGainReductionDb() const noexcept { return (float) gainReductionDb; }
-    float getMeanSquare() const noexcept { return (float) meanSquare; }
+    // In double, as the detector keeps it: the square of a loud sample overflows a float.
+    double getMeanSquare() const noexcept { return meanSquare; }
     double getSampleRate() const noexcept { return compSampleRate; }
     float getThresholdDb() const noexcept { return compThresholdDb; }
 

@@ -1,5 +1,9 @@
 #include "send/dsp/TriggerEqualiser.h"
 
+#include "send/common/FiniteAudio.h"
+
+#include <algorithm>
+
 namespace tarnwick
 {
 
@@ -36,9 +40,17 @@ void TriggerEqualiser::process(juce::AudioBuffer<float>& buffer,
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
+    // A NaN or an infinity would stay in the recursions and spoil every later sample: the
+    // filtered channels take it as silence.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    const int filtered = std::min(numChannels, eqBands[0].getNumChannels());
+    for (int ch = 0; ch < filtered; ++ch)
+        if (channels[ch] != nullptr)
+            makeStageInput(channels[ch], numSamples);
+
     // updateBands has just given every band a type other than Off, so all three run.
     processInSeries(eqBands[0].getSection(), eqBands[1].getSection(), eqBands[2].getSection(),
-                    buffer.getArrayOfWritePointers(), numChannels, numSamples);
+                    channels, numChannels, numSamples);
 }
 
 } // namespace tarnwick

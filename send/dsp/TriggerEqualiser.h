@@ -35,6 +35,8 @@ public:
     void updateBands(const EqualiserSettings& settings) noexcept;
 
     // Redesigns, then filters the buffer in place. Channels beyond the prepared count pass.
+    // A NaN or an infinity is filtered as silence, and samples beyond largestStageInput as
+    // that bound.
     void process(juce::AudioBuffer<float>& buffer, const EqualiserSettings& settings) noexcept;
 
     const EqBand& getBand(int index) const { return eqBands[(std::size_t) index]; }

@@ -1,6 +1,7 @@
 #include "send/processor/SendProcessorBase.h"
 
 #include "bus/HostTimeline.h"
+#include "send/common/FiniteAudio.h"
 #include "send/common/ListenerWarmUp.h"
 #include "send/common/PluginState.h"
 #include "send/processor/LookaheadAdoption.h"
@@ -102,12 +103,14 @@ void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer,
     if (!(levelBus.announcedSampleRate() == rate))
         levelBus.announceSampleRate(rate);
 
+    // A NaN or an infinity counts as silence, so every level on the bus is finite and a
+    // faulty plug-in upstream triggers no duck.
     const int k = std::min(buffer.getNumChannels(), 2);
     float peak[2] = {0.0f, 0.0f};
     float blockPeak = 0.0f;
     for (int c = 0; c < k; ++c)
     {
-        peak[c] = buffer.getMagnitude(c, 0, n);
+        peak[c] = finitePeak(buffer.getReadPointer(c), n);
         blockPeak = std::max(blockPeak, peak[c]);
     }
 
@@ -123,7 +126,7 @@ void SendProcessorBase::publishAndDelay(juce::AudioBuffer<float>& buffer,
 
     float delayedPeak = 0.0f;
     for (int c = 0; c < k; ++c)
-        delayedPeak = std::max(delayedPeak, buffer.getMagnitude(c, 0, n));
+        delayedPeak = std::max(delayedPeak, finitePeak(buffer.getReadPointer(c), n));
     meter.update(delayedPeak, n);
 }
 

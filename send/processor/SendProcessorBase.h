@@ -65,7 +65,8 @@ protected:
     void beginBlock(juce::AudioBuffer<float>& buffer) noexcept;
 
     /** Publishes the block's gated peaks (zeros while `sendBypassed`), delays
-        the audio by the lookahead and updates the input meter. */
+        the audio by the lookahead and updates the input meter. Peaks and meter
+        take a NaN or an infinity as silence. */
     void publishAndDelay(juce::AudioBuffer<float>& buffer, bool sendBypassed) noexcept;
 
     /** Hooks for the edition's own state; both run inside prepareToPlay. */

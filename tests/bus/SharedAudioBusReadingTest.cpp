@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tarnwick;
 
@@ -101,6 +102,35 @@ TEST_F(ReaderTest, WindowTakesLargestPeakPerChannelAndIgnoresNaN)
     EXPECT_TRUE(read(1100, 200));
     EXPECT_EQ(out[0], 0.7f);
     EXPECT_EQ(out[1], 0.9f);
+}
+
+// A damaged or older writer may leave a peak that is no finite number: with a timeline and
+// without, in the window and alone, it counts as 0, so the envelope and meters stay finite.
+TEST_F(ReaderTest, APeakThatIsNotFiniteCountsAsZero)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {std::nanf(""), inf, -inf})
+    {
+        SCOPED_TRACE(bad);
+        rearm();
+        publish(1000, 0.3f, bad);
+        publish(1100, bad, bad);
+        EXPECT_TRUE(read(1100, 200));
+        EXPECT_EQ(out[0], 0.3f);
+        EXPECT_EQ(out[1], 0.0f);
+
+        rearm();
+        publish(noTimeline, bad, 0.4f);
+        EXPECT_TRUE(read(noTimeline));
+        EXPECT_EQ(out[0], 0.0f);
+        EXPECT_EQ(out[1], 0.4f);
+
+        bus.armAllCursors();
+        publish(2000, bad, bad);
+        EXPECT_EQ(levelAt(2000, 512), 0.0f);
+        publish(noTimeline, bad, bad);
+        EXPECT_EQ(levelAt(noTimeline, 512), 0.0f);
+    }
 }
 
 TEST_F(ReaderTest, NegativeLookaheadCountsAsZero)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -337,6 +338,37 @@ TEST(BaseDuckingEngine, SilenceReadsNoReductionWhateverTheEnvelope)
         EXPECT_EQ(engine.getMeterReductionDb(), 0.0f);
     }
     EXPECT_GT(engine.getEnvelope().getEnvelope(), 0.99f);
+}
+
+// A NaN or an infinity passed on with the audio is silence to the base meter: it reads what it
+// would with a 0 there, neither a full reduction nor nothing.
+TEST(BaseDuckingEngine, MeterTakesABadSampleAsSilence)
+{
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(bad);
+        base::DuckingEngine spoilt, silenced;
+        for (auto* engine : {&spoilt, &silenced})
+        {
+            engine->prepare(rate, blockSize);
+            engine->updateDuckingParameters(duckBy(24.0f, 70.0f));
+            engine->reset();
+        }
+        juce::AudioBuffer<float> a(2, blockSize), b(2, blockSize);
+        for (int block = 0; block < 3; ++block)
+        {
+            test::fillSine(a, 440.0, rate);
+            test::fillSine(b, 440.0, rate);
+            a.setSample(1, 100, bad);
+            b.setSample(1, 100, 0.0f);
+            spoilt.process(1.0f, a, blockSize);
+            silenced.process(1.0f, b, blockSize);
+            EXPECT_GT(silenced.getMeterReductionDb(), 0.0f);
+            EXPECT_EQ(spoilt.getMeterReductionDb(), silenced.getMeterReductionDb());
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -245,6 +246,70 @@ TEST(EqCarve, RateOfZeroOrBelowCarvesAsAt48k)
         carve.applyEqCarve(envelope.data(), buffer, 512);
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ(buffer.getSample(0, i), expected.getSample(0, i)) << "sample " << i;
+    }
+}
+
+// A NaN or an infinity is silence to the carve: the run equals one with a 0 there, sample for
+// sample, through the next block. The largest floats, at the deepest and narrowest cut and
+// the widest, leave filters and output finite.
+TEST(EqCarve, ABadSampleIsSilenceAndTheLargestFloatsStayFinite)
+{
+    std::vector<float> envelope(256);
+    for (std::size_t i = 0; i < envelope.size(); ++i)
+        envelope[i] = static_cast<float>(i) / 256.0f; // new coefficients every sub-block
+
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(bad);
+        EqCarve spoilt, silenced;
+        for (auto* carve : {&spoilt, &silenced})
+        {
+            carve->setParameters(carveOn(1000.0f, 24.0f, 0.7f));
+            carve->prepare(48000.0);
+        }
+        for (int block = 0; block < 2; ++block)
+        {
+            juce::AudioBuffer<float> a(2, 256);
+            test::fillNoise(a, 3 + block);
+            juce::AudioBuffer<float> b(a);
+            if (block == 0)
+            {
+                a.setSample(0, 70, bad);
+                b.setSample(0, 70, 0.0f);
+            }
+            spoilt.applyEqCarve(envelope.data(), a, 256);
+            silenced.applyEqCarve(envelope.data(), b, 256);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i))
+                        << "block " << block << " channel " << ch << " sample " << i;
+        }
+    }
+
+    constexpr float largest = std::numeric_limits<float>::max();
+    for (const float width : {0.05f, 5.0f})
+    {
+        SCOPED_TRACE(width);
+        EqCarve carve;
+        carve.setParameters(carveOn(1000.0f, 36.0f, width));
+        carve.prepare(48000.0);
+        const std::vector<float> full(256, 1.0f);
+        for (int block = 0; block < 8; ++block)
+        {
+            juce::AudioBuffer<float> buffer(2, 256);
+            for (int i = 0; i < 256; ++i)
+            {
+                buffer.setSample(0, i, block % 4 < 2 ? largest : -largest);
+                buffer.setSample(1, i, i % 2 == 0 ? largest : -largest);
+            }
+            carve.applyEqCarve(full.data(), buffer, 256);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i)))
+                        << "block " << block << " channel " << ch << " sample " << i;
+        }
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace tarnwick
 {
 namespace
@@ -146,6 +149,64 @@ TEST(SendDsp, DisabledCompressorKeepsItsState)
         applySendDsp(block, compressor, equaliser, settings);
     }
     EXPECT_EQ(compressor.getGainReductionDb(), reduction);
+}
+
+// One NaN or infinity in a block, in every arrangement of the stages: each stage takes it as
+// silence, so the whole run equals one with a 0 there, sample for sample, from that sample on
+// through the blocks after it; the compressor's detector stays finite.
+TEST(SendDsp, ABadSampleIsSilenceToEveryStage)
+{
+    struct Arrangement
+    {
+        const char* what;
+        bool comp, eq, compressorFirst;
+    };
+    const Arrangement arrangements[] = {{"compressor", true, false, true},
+                                        {"equaliser", false, true, true},
+                                        {"compressor then equaliser", true, true, true},
+                                        {"equaliser then compressor", true, true, false}};
+    const float badValues[] = {std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+
+    for (const auto& a : arrangements)
+        for (const float bad : badValues)
+        {
+            SCOPED_TRACE(testing::Message() << a.what << ", " << bad);
+            auto settings = orderSensitiveSettings();
+            settings.compEnabled = a.comp;
+            settings.eqEnabled = a.eq;
+            settings.compressorFirst = a.compressorFirst;
+
+            TriggerCompressor compressor, referenceCompressor;
+            TriggerEqualiser equaliser, referenceEqualiser;
+            for (auto* c : {&compressor, &referenceCompressor})
+                c->prepare(rate);
+            for (auto* e : {&equaliser, &referenceEqualiser})
+                e->prepare(rate, 2);
+
+            juce::AudioBuffer<float> block(2, blockSize), reference(2, blockSize);
+            for (int blockIndex = 0; blockIndex < 4; ++blockIndex)
+            {
+                fillSine(block, 100, rate, 0.9, (long long) blockIndex * blockSize);
+                reference.makeCopyOf(block, true);
+                if (blockIndex == 1)
+                {
+                    block.setSample(0, 100, bad);
+                    reference.setSample(0, 100, 0.0f);
+                }
+                applySendDsp(block, compressor, equaliser, settings);
+                applySendDsp(reference, referenceCompressor, referenceEqualiser, settings);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        ASSERT_EQ(block.getSample(ch, i), reference.getSample(ch, i))
+                            << "block " << blockIndex << " channel " << ch << " sample " << i;
+                ASSERT_TRUE(std::isfinite(compressor.getMeanSquare()));
+                ASSERT_EQ(compressor.getGainReductionDb(),
+                          referenceCompressor.getGainReductionDb());
+            }
+        }
 }
 
 } // namespace

@@ -225,7 +225,7 @@ TEST_F(CompressorTest, EmptyBuffersLeaveStateUntouched)
 {
     runDc((float) dbToGain(-21.8 + 10.0), {}, 0.2);
     const float reduction = compressor.getGainReductionDb();
-    const float meanSquare = compressor.getMeanSquare();
+    const double meanSquare = compressor.getMeanSquare();
     ASSERT_GT(reduction, 0.0f);
 
     juce::AudioBuffer<float> noChannels(0, blockSize), noSamples(2, 0);
@@ -277,6 +277,30 @@ TEST_F(CompressorTest, RecoversAfterNonFiniteInput)
     const auto out = runDc(loud, {}, 2.0);
     EXPECT_NEAR(compressor.getGainReductionDb(), 6.18, 0.005);
     EXPECT_NEAR(gainToDb(out.getSample(0, blockSize - 1) / loud), -6.18, 0.005);
+}
+
+// The largest floats of either sign, at the highest makeup: detector, reduction and output
+// stay finite.
+TEST_F(CompressorTest, LargestFloatsKeepDetectorAndOutputFinite)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    const CompressorSettings settings{100.0f, 18.0f, true};
+    juce::AudioBuffer<float> block(2, blockSize);
+    for (int blockIndex = 0; blockIndex < 4; ++blockIndex)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            block.setSample(0, i, blockIndex % 2 == 0 ? largest : -largest);
+            block.setSample(1, i, i % 2 == 0 ? largest : -largest);
+        }
+        compressor.process(block, settings);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE(std::isfinite(block.getSample(ch, i)))
+                    << "block " << blockIndex << " channel " << ch << " sample " << i;
+        ASSERT_TRUE(std::isfinite(compressor.getMeanSquare()));
+        ASSERT_TRUE(std::isfinite(compressor.getGainReductionDb()));
+    }
 }
 
 } // namespace

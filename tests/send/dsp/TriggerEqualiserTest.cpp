@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -361,6 +362,18 @@ TEST(TriggerEqualiser, RecoversAfterNonFiniteInput)
             ASSERT_TRUE(std::isfinite(good.getSample(ch, i)));
 }
 
+// Every band at one corner of its range, all with the same gain.
+EqualiserSettings extremeSettings(bool lowCorner, float gainDb)
+{
+    EqualiserSettings s;
+    s.lowShelfFreq = lowCorner ? 20.0f : 500.0f;
+    s.peakFreq = lowCorner ? 200.0f : 8000.0f;
+    s.peakQ = lowCorner ? 0.1f : 10.0f;
+    s.highShelfFreq = lowCorner ? 1000.0f : 20000.0f;
+    s.lowShelfGainDb = s.peakGainDb = s.highShelfGainDb = gainDb;
+    return s;
+}
+
 // Extreme corners of every band's range stay corrected, finite and stable at common rates.
 TEST(TriggerEqualiser, ExtremeSettingsStayStableAndCorrected)
 {
@@ -368,13 +381,7 @@ TEST(TriggerEqualiser, ExtremeSettingsStayStableAndCorrected)
         for (const float gainDb : {-18.0f, 18.0f})
             for (const bool lowCorner : {true, false})
             {
-                EqualiserSettings s;
-                s.lowShelfFreq = lowCorner ? 20.0f : 500.0f;
-                s.peakFreq = lowCorner ? 200.0f : 8000.0f;
-                s.peakQ = lowCorner ? 0.1f : 10.0f;
-                s.highShelfFreq = lowCorner ? 1000.0f : 20000.0f;
-                s.lowShelfGainDb = s.peakGainDb = s.highShelfGainDb = gainDb;
-
+                const auto s = extremeSettings(lowCorner, gainDb);
                 TriggerEqualiser eq;
                 eq.prepare(rate, 2);
                 juce::AudioBuffer<float> buffer(2, 512);
@@ -389,6 +396,61 @@ TEST(TriggerEqualiser, ExtremeSettingsStayStableAndCorrected)
                 // Noise of 0.5 boosted by at most 3 x 18 dB stays well below 1000.
                 EXPECT_LT(buffer.getMagnitude(0, 512), 1000.0f);
                 EXPECT_TRUE(std::isfinite(buffer.getMagnitude(0, 512)));
+            }
+}
+
+// The largest floats, held and alternating, at the extreme corners: the filters' arithmetic
+// never overflows. And 1e30 is audio: it comes out as a unit impulse's response times 1e30.
+TEST(TriggerEqualiser, HugeSamplesStayFiniteAndAreFilteredAsAudio)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    for (const double rate : {22050.0, 48000.0, 192000.0})
+        for (const float gainDb : {-18.0f, 18.0f})
+            for (const bool lowCorner : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << rate << " Hz, " << gainDb << " dB, "
+                                                << (lowCorner ? "low" : "high") << " corner");
+                const auto s = extremeSettings(lowCorner, gainDb);
+                TriggerEqualiser eq;
+                eq.prepare(rate, 2);
+                juce::AudioBuffer<float> buffer(2, 512);
+                for (int blockIndex = 0; blockIndex < 8; ++blockIndex)
+                {
+                    for (int i = 0; i < 512; ++i)
+                    {
+                        buffer.setSample(0, i, blockIndex % 4 < 2 ? largest : -largest);
+                        buffer.setSample(1, i, i % 2 == 0 ? largest : -largest);
+                    }
+                    eq.process(buffer, s);
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 512; ++i)
+                            ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i)))
+                                << "block " << blockIndex << " channel " << ch << " sample " << i;
+                }
+                for (int band = 0; band < TriggerEqualiser::numBands; ++band)
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const auto& state = eq.getBand(band).getSection().getState(ch);
+                        EXPECT_TRUE(std::isfinite(state.s1 + state.s2 + state.x1 + state.x2));
+                    }
+
+                const auto impulseResponse = [&](float height)
+                {
+                    TriggerEqualiser fresh;
+                    fresh.prepare(rate, 1);
+                    juce::AudioBuffer<float> impulse(1, 512);
+                    impulse.clear();
+                    impulse.setSample(0, 0, height);
+                    fresh.process(impulse, s);
+                    return impulse;
+                };
+                const auto unit = impulseResponse(1.0f);
+                const auto huge = impulseResponse(1.0e30f);
+                const float scale = unit.getMagnitude(0, 512);
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_NEAR(huge.getSample(0, i) / 1.0e30f, unit.getSample(0, i),
+                                1.0e-5f * scale)
+                        << "sample " << i;
             }
 }
 

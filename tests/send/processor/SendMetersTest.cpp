@@ -5,10 +5,14 @@
 // host bypasses it) and the input meter, which reads the delayed audio.
 #include "BusTestSupport.h"
 #include "ProcessorTestSupport.h"
+#include "send-base/processor/TarnwickSendAudioProcessor.h"
 #include "send/dsp/TriggerCompressor.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
 
 using namespace tarnwick;
 using Processor = tarnwick::vorn::TarnwickSendAudioProcessor;
@@ -117,4 +121,60 @@ TEST(SendMeters, GainReductionAsWiredAndInputMeterOnTheDelayedAudio)
             EXPECT_GT(blocksShowingAnEarlierReduction, 30) << "the delay shows in the display";
         }
     }
+}
+
+// An infinity or a NaN that a plug-in upstream passes on is silence to both meters: they read
+// what they read with a 0 there, instead of holding infinity for good.
+TEST(SendMeters, ABadSampleReadsAsSilence)
+{
+    struct Edition
+    {
+        const char* what;
+        bool vorn, stagesOn;
+    };
+    const Edition editions[] = {
+        {"base", false, false}, {"VORN, stages off", true, false}, {"VORN, stages on", true, true}};
+    for (const auto& edition : editions)
+        for (const float bad :
+             {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        {
+            SCOPED_TRACE(testing::Message() << edition.what << ", " << bad);
+            std::unique_ptr<SendProcessorBase> spoilt, silenced;
+            for (auto* p : {&spoilt, &silenced})
+            {
+                if (edition.vorn)
+                    *p = std::make_unique<Processor>(test::uniqueSuffix("send_meters_bad"));
+                else
+                    *p = std::make_unique<base::TarnwickSendAudioProcessor>(
+                        test::uniqueSuffix("send_meters_bad"));
+                if (edition.stagesOn)
+                {
+                    test::setPlain((*p)->parameters, "compEnabled", 1.0f);
+                    test::setPlain((*p)->parameters, "eqEnabled", 1.0f);
+                    test::setPlain((*p)->parameters, "compThreshold", 90.0f);
+                }
+                (*p)->prepareToPlay(rate, blockSize);
+            }
+
+            juce::MidiBuffer midi;
+            for (int k = 0; k < 6; ++k)
+            {
+                auto a = inputBlock(k);
+                auto b = inputBlock(k);
+                if (k == 2)
+                {
+                    a.setSample(0, 100, bad);
+                    b.setSample(0, 100, 0.0f);
+                }
+                spoilt->processBlock(a, midi);
+                silenced->processBlock(b, midi);
+                ASSERT_EQ(spoilt->getInputLevel(), silenced->getInputLevel()) << "block " << k;
+                if (edition.vorn)
+                {
+                    ASSERT_EQ(static_cast<Processor&>(*spoilt).getDisplayGainReductionDb(),
+                              static_cast<Processor&>(*silenced).getDisplayGainReductionDb())
+                        << "block " << k;
+                }
+            }
+        }
 }
