@@ -2,8 +2,9 @@
 // writes (about 500 KB): the host does both on its message thread, so each
 // must stay far below what a user notices as a freeze. Each load takes
 // attribute names not seen before, as a project opened once does: the
-// framework's XML parser keeps every attribute name in a process-wide pool,
-// and a name already there costs far less.
+// framework's XML parser would keep every attribute name it meets in a
+// process-wide pool, at a cost that grows with the square of the new names.
+#include "DamagedStates.h"
 #include "benchmarks/support/ProcessorBenchmarkSupport.h"
 #include "send/processor/TarnwickSendAudioProcessor.h"
 
@@ -35,13 +36,7 @@ juce::MemoryBlock stateWithUnknownAttributes(const std::string& prefix)
     for (int i = unknownAttributes; --i >= 0;)
         extra += prefix + std::to_string(i) + "=\"\" ";
     text.insert(text.find("<PARAM ") + 7, extra);
-
-    juce::MemoryOutputStream out;
-    out.write("VC2!", 4);
-    out.writeInt((int) text.size());
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return out.getMemoryBlock();
+    return tarnwick::test::tagged(text);
 }
 
 void BM_LoadStateWithUnknownAttributes(benchmark::State& state)
