@@ -84,7 +84,15 @@ endfunction()
 # property TARNWICK_DELIVERABLES.
 function(tarnwick_add_vst3 target)
     cmake_parse_arguments(ARG "DELIVERABLE" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
+    # The framework writes moduleinfo.json with a helper program of its own that
+    # loads the module; that helper cannot load a module built with sanitizers.
+    if(TARNWICK_SANITIZE)
+        set(auto_manifest FALSE)
+    else()
+        set(auto_manifest TRUE)
+    endif()
     juce_add_plugin(${target}
+        VST3_AUTO_MANIFEST ${auto_manifest}
         PRODUCT_NAME "${ARG_PRODUCT_NAME}"
         PLUGIN_NAME "${ARG_PLUGIN_NAME}"
         COMPANY_NAME "Tarnwick DSP"
