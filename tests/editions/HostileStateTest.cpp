@@ -67,6 +67,7 @@ std::vector<HostileCase> hostileCases(const juce::MemoryBlock& saved, const juce
     juce::MemoryBlock ownAndMarker(own);
     ownAndMarker.append(marker().getData(), marker().getSize());
     const auto deepPrivateData = nestedPrivateData(100000);
+    const auto claiming = privateDataClaimingProperties();
 
     return {
         {"50,000 nested elements", deeplyNested(), Outcome::keeps, true},
@@ -85,6 +86,8 @@ std::vector<HostileCase> hostileCases(const juce::MemoryBlock& saved, const juce
         {"the marker without a size field", ownAndMarker, Outcome::restores},
         {"private data 100,000 levels deep",
          withSection(own, deepPrivateData, deepPrivateData.getSize()), Outcome::restores},
+        {"private data claiming 2^31 - 1 properties",
+         withSection(own, claiming, claiming.getSize()), Outcome::restores},
     };
 }
 } // namespace

@@ -40,6 +40,9 @@ bool writeSeeds(const juce::File& folder, const juce::File& bundle)
         {"marker-without-size-field", ownAndMarker},
         {"nested-private-data", hostile::withSection(own, hostile::nestedPrivateData(20),
                                                      hostile::nestedPrivateData(20).getSize())},
+        {"private-data-claiming-properties",
+         hostile::withSection(own, hostile::privateDataClaimingProperties(),
+                              hostile::privateDataClaimingProperties().getSize())},
     };
     for (auto& damaged : damagedStates(edited))
         seeds.push_back(std::move(damaged));

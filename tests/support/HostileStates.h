@@ -135,6 +135,16 @@ inline juce::MemoryBlock nestedPrivateData(int levels)
     return out.getMemoryBlock();
 }
 
+/** Private data of a tree that claims 2^31 - 1 properties and holds none: a
+    reader that believes the count loops for minutes. */
+inline juce::MemoryBlock privateDataClaimingProperties()
+{
+    juce::MemoryOutputStream out;
+    out.writeString(privateDataMarker);
+    out.writeCompressedInt(0x7fffffff);
+    return out.getMemoryBlock();
+}
+
 inline juce::MemoryBlock deeplyNested()
 {
     return stateBlob(nestedText(50000));
