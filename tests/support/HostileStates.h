@@ -6,7 +6,8 @@
 
 // Saved states no plug-in wrote, as a damaged or crafted project hands them
 // over: the plug-ins' own wrapper ("VC2!", length, UTF-8 XML, zero) around
-// text the framework's XML parser must never see.
+// text the framework's XML parser must never see, and damaged forms of the
+// section the framework's VST3 wrapper appends to a component state.
 namespace tarnwick::test::hostile
 {
 
