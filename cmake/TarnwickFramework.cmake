@@ -84,7 +84,15 @@ endfunction()
 # property TARNWICK_DELIVERABLES.
 function(tarnwick_add_vst3 target)
     cmake_parse_arguments(ARG "DELIVERABLE" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE" "" ${ARGN})
+    # The framework writes moduleinfo.json with a helper program of its own that
+    # loads the module; that helper cannot load a module built with sanitizers.
+    if(TARNWICK_SANITIZE)
+        set(auto_manifest FALSE)
+    else()
+        set(auto_manifest TRUE)
+    endif()
     juce_add_plugin(${target}
+        VST3_AUTO_MANIFEST ${auto_manifest}
         PRODUCT_NAME "${ARG_PRODUCT_NAME}"
         PLUGIN_NAME "${ARG_PLUGIN_NAME}"
         COMPANY_NAME "Tarnwick DSP"
@@ -113,6 +121,10 @@ function(tarnwick_add_vst3 target)
         -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map)
     set_property(TARGET ${target}_VST3 APPEND PROPERTY
         LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map)
+    if(TARNWICK_SANITIZE)
+        # The sanitizers' runtime is part of the program that loads the module.
+        target_link_options(${target}_VST3 PRIVATE -Wl,-z,undefs)
+    endif()
     # After the framework's own steps, which load the module to write its moduleinfo.json.
     add_custom_command(TARGET ${target}_VST3 POST_BUILD
         COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
