@@ -6,11 +6,6 @@
 namespace tarnwick
 {
 
-int lookaheadSamples(int ms, double sampleRate) noexcept
-{
-    return (int) std::llrint(ms * 0.001 * sampleRate);
-}
-
 int cappedLookaheadMs(int capSamples, double sampleRate, int maxMs) noexcept
 {
     // The cap rounded down to whole milliseconds: its delay, rounded to

@@ -159,7 +159,7 @@ void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
     // applied is whole milliseconds, so that the Sends adopting it from the
     // registry delay by the same samples as this Receiver.
     const double rate = sampleRate > 0.0 ? sampleRate : AlignedLookahead::standInRate;
-    const int cap = std::min(lookaheadSamples(BusRegistration::maxLookaheadMs, rate),
+    const int cap = std::min(AlignedLookahead::samplesAt(BusRegistration::maxLookaheadMs, rate),
                              maxLookaheadBlocks * std::max(1, maximumBlock));
     lookaheadLimitMs.store(cappedLookaheadMs(cap, rate, BusRegistration::maxLookaheadMs));
     const int ms = getAppliedLookaheadMs();

@@ -58,7 +58,7 @@ public:
     /** The lookahead the parameter chooses. */
     int getLookaheadMs() const noexcept;
     /** The lookahead this Receiver delays by, reports and advertises: the
-        chosen one, or the longest that fits where the delay line's cap is
+        chosen one, or the delay line's cap in whole milliseconds where that is
         shorter (known from the first prepare on). */
     int getAppliedLookaheadMs() const noexcept;
     bool isAudioRunning() const noexcept;
@@ -130,8 +130,8 @@ private:
 
     SharedAudioBus levelBus;
     AlignedLookahead lookahead{*this};
-    // The longest lookahead the delay line holds at the prepared rate and
-    // block size; until the first prepare, any.
+    // The delay line's cap in whole milliseconds at the prepared rate and
+    // block size; until the first prepare, no cap.
     std::atomic<int> lookaheadLimitMs{BusRegistration::maxLookaheadMs};
     BusRegistration registration;
     AudioActivity activity;

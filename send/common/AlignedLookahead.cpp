@@ -8,7 +8,7 @@ namespace tarnwick
 int AlignedLookahead::samplesFor(int lookaheadMs) const noexcept
 {
     const double r = rate > 0.0 ? rate : standInRate;
-    const int samples = (int) std::llrint(std::max(lookaheadMs, 0) * 0.001 * r);
+    const int samples = samplesAt(lookaheadMs, r);
     return rate > 0.0 ? std::min(samples, maxDelay) : samples;
 }
 

@@ -2,6 +2,8 @@
 
 #include "bus/LookaheadDelayLine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <mutex>
 
@@ -27,6 +29,14 @@ class AlignedLookahead
 {
 public:
     static constexpr double standInRate = 48000.0;
+
+    /** The samples a lookahead of lookaheadMs delays by at sampleRate. Every
+        module rounds alike, so that Sends and Receivers delay by the same
+        samples for the same milliseconds. */
+    static int samplesAt(int lookaheadMs, double sampleRate) noexcept
+    {
+        return (int) std::llrint(std::max(lookaheadMs, 0) * 0.001 * sampleRate);
+    }
 
     explicit AlignedLookahead(juce::AudioProcessor& processor) : owner(processor) {}
 

@@ -70,7 +70,7 @@ void SendProcessorBase::prepareToPlay(double sampleRate, int)
     levelBus.prepareReader(0);
 
     // Room for the longest lookahead, so adopting one later needs no allocation.
-    lookahead.prepare(sampleRate, (int) std::llrint(maxLookaheadMs * 0.001 * sampleRate),
+    lookahead.prepare(sampleRate, AlignedLookahead::samplesAt(maxLookaheadMs, sampleRate),
                       lookaheadMs.load());
 
     meter.prepare(sampleRate);

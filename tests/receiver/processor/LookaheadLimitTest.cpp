@@ -1,6 +1,7 @@
 // The whole-millisecond lookahead a capped delay line holds, rounded
 // to samples as a Send rounds the lookahead it adopts.
 #include "receiver/processor/LookaheadLimit.h"
+#include "send/common/AlignedLookahead.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(LookaheadLimit, TheCapRoundedDownToWholeMilliseconds)
         SCOPED_TRACE(c.what);
         const int ms = cappedLookaheadMs(c.cap, c.rate, 1000);
         EXPECT_EQ(ms, c.ms);
-        EXPECT_EQ(lookaheadSamples(ms, c.rate), c.samples);
+        EXPECT_EQ(AlignedLookahead::samplesAt(ms, c.rate), c.samples);
     }
 }
 
@@ -42,10 +43,11 @@ TEST(LookaheadLimit, FitsAndTwoMoreDoNotAtEveryRateAndBlockSize)
         {
             const int cap = 240 * block;
             const int ms = cappedLookaheadMs(cap, rate, 1000);
-            ASSERT_LE(lookaheadSamples(ms, rate), cap) << rate << " Hz, blocks of " << block;
+            ASSERT_LE(AlignedLookahead::samplesAt(ms, rate), cap)
+                << rate << " Hz, blocks of " << block;
             if (ms < 999)
             {
-                ASSERT_GT(lookaheadSamples(ms + 2, rate), cap)
+                ASSERT_GT(AlignedLookahead::samplesAt(ms + 2, rate), cap)
                     << rate << " Hz, blocks of " << block;
             }
         }
