@@ -1,19 +1,11 @@
 #include "bus/LevelHistory.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace tarnwick
 {
 namespace
 {
-// What the ring reading counts of a peak: NaN, infinities and anything not
-// above 0 never raise a level.
-float counted(float peak) noexcept
-{
-    return peak > 0.0f && peak <= std::numeric_limits<float>::max() ? peak : 0.0f;
-}
-
 void takeLarger(float held[2], const float candidate[2]) noexcept
 {
     held[0] = std::max(held[0], candidate[0]);
@@ -59,7 +51,7 @@ void LevelHistory::clear() noexcept
 
 void LevelHistory::add(std::int64_t timeline, float peak0, float peak1) noexcept
 {
-    const float peak[2] = {counted(peak0), counted(peak1)};
+    const float peak[2] = {countedPeak(peak0), countedPeak(peak1)};
     if (chunks.empty() || timeline == noTimeline || (peak[0] == 0.0f && peak[1] == 0.0f))
         return;
     ++clock;

@@ -4,10 +4,19 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tarnwick
 {
+
+/** What a peak on the bus counts for: NaN, infinities and anything not above
+    0 count as 0. A Send publishes finite peaks, so only a damaged or older
+    writer leaves one, and it must not reach a Receiver's envelope or meters. */
+inline float countedPeak(float peak) noexcept
+{
+    return peak > 0.0f && peak <= std::numeric_limits<float>::max() ? peak : 0.0f;
+}
 
 /**
     Level events a Receiver has taken off one slot, kept by timeline position,

@@ -13,13 +13,10 @@ namespace
 {
 constexpr std::int32_t maxStandStillReads = 8;
 
-// A larger candidate replaces the held value; NaN and infinity never do. A Send publishes
-// finite peaks, so only a damaged or older writer leaves one, and it must not reach the
-// Receiver's envelope or meters.
+// Every held level starts at 0.
 void takeLarger(float& held, float candidate) noexcept
 {
-    if (candidate > held && candidate <= std::numeric_limits<float>::max())
-        held = candidate;
+    held = std::max(held, countedPeak(candidate));
 }
 } // namespace
 
