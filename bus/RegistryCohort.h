@@ -24,9 +24,10 @@ void forEachCohortMember(const InstanceEntry* entries, int ownIndex, InstanceRol
         if (k == ownIndex)
             continue;
         const auto e = readInstanceEntry(entries[k]);
-        if (e.instanceId != 0 && e.role == static_cast<std::int32_t>(role) && e.activeSinceMs != 0 &&
-            e.activeSinceMs <= ownLastMs + cohortSlackMs && ownActiveMs <= e.lastProcessMs + cohortSlackMs)
-            if (! fn(e))
+        if (e.instanceId != 0 && e.role == static_cast<std::int32_t>(role) &&
+            e.activeSinceMs != 0 && e.activeSinceMs <= ownLastMs + cohortSlackMs &&
+            ownActiveMs <= e.lastProcessMs + cohortSlackMs)
+            if (!fn(e))
                 return;
     }
 }

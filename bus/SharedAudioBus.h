@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/BusLayout.h"
+#include "bus/LevelHistory.h"
 #include "bus/SharedMemoryBlock.h"
 
 #include <array>
@@ -18,6 +19,16 @@ struct SlotCursor
 };
 
 using SlotMask = std::array<bool, numSlots>;
+
+/** What a Receiver has taken off one slot since its cursor was last armed. */
+struct SlotHistory
+{
+    int slot = -1;               // the slot it holds; -1 for none
+    std::uint64_t nextEvent = 0; // events numbered below it have been looked at
+    std::array<std::uint64_t, eventsPerSlot> unfinished{}; // seen while still being written
+    int unfinishedCount = 0;
+    LevelHistory levels;
+};
 
 /**
     The level bus every processor maps: Sends write one level event per block
@@ -61,6 +72,14 @@ public:
     /** What every prepareToPlay does: re-arms all cursors, forgets the block
         sizes seen and takes the reader's new lookahead. */
     void prepareReader(std::int32_t lookaheadSamples) noexcept;
+    /** Gives each of the four slots a Receiver reads a history of its own,
+        sized for every Send the registry can hold beside it and a window of
+        `longestLookahead` samples at blocks of up to `maximumBlock`. Allocates:
+        never on the audio thread. Until it has run, the window is read from
+        the ring alone. */
+    void reserveHistory(int longestLookahead, int maximumBlock);
+    /** What reserveHistory takes for these sizes, for all four slots. */
+    static std::size_t historyBytes(int longestLookahead, int maximumBlock) noexcept;
     /** The reader's delay changed between two prepares (audio thread). */
     void setReaderLookahead(std::int32_t lookahead) noexcept { lookaheadSamples = lookahead; }
     void readBusLevels(float* out, int channels, const SlotMask& mask, std::int64_t position,
@@ -71,6 +90,7 @@ public:
 private:
     void attach();
     BusSlot& slotAt(int slot) const noexcept;
+    SlotHistory& historyFor(int slot) noexcept;
 
     SharedMemoryBlock block;
     BusSegment* header = nullptr;
@@ -78,6 +98,8 @@ private:
     std::array<SlotCursor, numSlots> cursors{};
     std::int32_t maxBlockSize = 0;
     std::int32_t lookaheadSamples = 0;
+    // One per bus: a Receiver reads one slot of each.
+    std::array<SlotHistory, numSlots / 4> histories;
 };
 
 /** A copy of one complete level event. */
@@ -98,6 +120,14 @@ bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) 
     with out zeroed, when the slot gives no signal. */
 bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
                  std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept;
+
+/** The same reading with its window taken from the history instead of the
+    ring: first every complete event the slot gained since the last call
+    (and every one then still being written that has completed since) goes
+    into the history. Returns whether a peak counted. */
+bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
+                 std::int64_t lookahead, float out[2], SlotCursor& cursor,
+                 SlotHistory& history) noexcept;
 
 /** The slots a Send on bus b writes and a Receiver on channel r reads. */
 SlotMask sendSlotsFor(int busChoice) noexcept;

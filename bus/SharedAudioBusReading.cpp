@@ -13,13 +13,10 @@ namespace
 {
 constexpr std::int32_t maxStandStillReads = 8;
 
-// A larger candidate replaces the held value; NaN and infinity never do. A Send publishes
-// finite peaks, so only a damaged or older writer leaves one, and it must not reach the
-// Receiver's envelope or meters.
+// Every held level starts at 0.
 void takeLarger(float& held, float candidate) noexcept
 {
-    if (candidate > held && candidate <= std::numeric_limits<float>::max())
-        held = candidate;
+    held = std::max(held, countedPeak(candidate));
 }
 } // namespace
 
@@ -45,12 +42,64 @@ bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) 
     return shared(sequence).load(std::memory_order_relaxed) == complete;
 }
 
-bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
-                 std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept
+namespace
+{
+// Whether event n may still become readable: its record holds it half
+// written, or an older lap because its writer has only taken its number. A
+// newer lap there means the ring has lost it.
+bool mayStillComplete(const BusSlot& slot, std::uint64_t n) noexcept
+{
+    const auto& record = slot.events[n % eventsPerSlot];
+    return loadRelaxed(record.sequence) < 2 * n + 2;
+}
+
+void keep(SlotHistory& history, const LevelEventCopy& event) noexcept
+{
+    history.levels.add(event.timelineSample, event.peak[0], event.peak[1]);
+}
+
+// Takes what the slot gained since the last call. An event still being
+// written is looked at again on later calls until it completes or its record
+// is reused, so a writer that dies in the middle holds nothing up.
+void takeNewEvents(const BusSlot& slot, std::uint64_t writeCount, SlotHistory& history) noexcept
+{
+    const std::uint64_t oldestInRing =
+        writeCount > (std::uint64_t) eventsPerSlot ? writeCount - eventsPerSlot : 0;
+    LevelEventCopy event{};
+
+    int waiting = 0;
+    for (int i = 0; i < history.unfinishedCount; ++i)
+    {
+        const auto n = history.unfinished[(size_t) i];
+        if (n < oldestInRing)
+            continue;
+        if (readLevelEvent(slot, n, event))
+            keep(history, event);
+        else if (mayStillComplete(slot, n))
+            history.unfinished[(size_t) waiting++] = n;
+    }
+    // Every number waiting lies in the ring's last lap, so they always fit.
+    history.unfinishedCount = waiting;
+
+    for (auto n = std::max(history.nextEvent, oldestInRing); n < writeCount; ++n)
+    {
+        if (readLevelEvent(slot, n, event))
+            keep(history, event);
+        else if (mayStillComplete(slot, n))
+            history.unfinished[(size_t) history.unfinishedCount++] = n;
+    }
+    history.nextEvent = std::max(history.nextEvent, writeCount);
+}
+
+bool readSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
+              std::int64_t lookahead, float out[2], SlotCursor& cursor,
+              SlotHistory* history) noexcept
 {
     out[0] = out[1] = 0.0f;
 
     const auto d = loadRelaxed(slot.writeCount);
+    if (history != nullptr)
+        takeNewEvents(slot, d, *history);
     if (d == 0)
         return false;
 
@@ -90,6 +139,12 @@ bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolera
 
     const auto lo = position - std::max<std::int64_t>(lookahead, 0) - tolerance;
     const auto hi = position + tolerance;
+    if (history != nullptr)
+    {
+        history->levels.largestIn(lo, hi, out);
+        return out[0] > 0.0f || out[1] > 0.0f;
+    }
+
     bool signal = false;
     auto accumulate = [&](const LevelEventCopy& event)
     {
@@ -113,6 +168,20 @@ bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolera
     }
     return signal;
 }
+} // namespace
+
+bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
+                 std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept
+{
+    return readSlot(slot, position, tolerance, lookahead, out, cursor, nullptr);
+}
+
+bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
+                 std::int64_t lookahead, float out[2], SlotCursor& cursor,
+                 SlotHistory& history) noexcept
+{
+    return readSlot(slot, position, tolerance, lookahead, out, cursor, &history);
+}
 
 void SharedAudioBus::armCursor(int slot) noexcept
 {
@@ -120,6 +189,49 @@ void SharedAudioBus::armCursor(int slot) noexcept
         return;
     const auto w = loadRelaxed(slotAt(slot).writeCount);
     cursors[(size_t) slot] = {w, w, 0};
+    // Its history goes with what the cursor will never read again.
+    auto& history = historyFor(slot);
+    if (history.slot == slot)
+        history.slot = -1;
+}
+
+SlotHistory& SharedAudioBus::historyFor(int slot) noexcept
+{
+    return histories[(size_t) (slot / 4)];
+}
+
+namespace
+{
+// Every Send the registry can hold beside the Receiver.
+constexpr int sendsBesideReceiver = numRegistryEntries - 1;
+
+// Events one Send at the Receiver's block size can place in a window of the
+// lookahead and twice the tolerance, with one to spare for how its blocks
+// fall against the window's ends.
+int eventsPerWindow(int longestLookahead, int maximumBlock) noexcept
+{
+    const auto block = (std::int64_t) std::max(maximumBlock, 1);
+    const auto window = (std::int64_t) std::max(longestLookahead, 0) + 3 * block;
+    return (int) std::min<std::int64_t>(window / block + 2, 1 << 20);
+}
+} // namespace
+
+void SharedAudioBus::reserveHistory(int longestLookahead, int maximumBlock)
+{
+    for (auto& history : histories)
+    {
+        history.levels.reserve(sendsBesideReceiver,
+                               eventsPerWindow(longestLookahead, maximumBlock));
+        history.slot = -1;
+    }
+}
+
+std::size_t SharedAudioBus::historyBytes(int longestLookahead, int maximumBlock) noexcept
+{
+    return (size_t) numSlots / 4 *
+           (sizeof(SlotHistory) +
+            LevelHistory::bytesFor(sendsBesideReceiver,
+                                   eventsPerWindow(longestLookahead, maximumBlock)));
 }
 
 void SharedAudioBus::armAllCursors() noexcept
@@ -153,8 +265,22 @@ void SharedAudioBus::readBusLevels(float* out, int channels, const SlotMask& mas
         if (!mask[(size_t) i])
             continue;
         float peaks[2];
-        if (readBusSlot(slotAt(i), position, tolerance, lookaheadSamples, peaks,
-                        cursors[(size_t) i]))
+        auto& cursor = cursors[(size_t) i];
+        auto& history = historyFor(i);
+        if (history.levels.isReserved() && history.slot != i)
+        {
+            // From the cursor's floor on, as the ring reading takes them.
+            history.slot = i;
+            history.nextEvent = cursor.floorCount;
+            history.unfinishedCount = 0;
+            history.levels.clear();
+        }
+        const bool signal =
+            history.levels.isReserved()
+                ? readBusSlot(slotAt(i), position, tolerance, lookaheadSamples, peaks, cursor,
+                              history)
+                : readBusSlot(slotAt(i), position, tolerance, lookaheadSamples, peaks, cursor);
+        if (signal)
             for (int c = 0; c < k; ++c)
                 takeLarger(out[c], peaks[c]);
     }

@@ -164,6 +164,9 @@ void ReceiverProcessorBase::prepareToPlay(double sampleRate, int maximumBlock)
     lookaheadLimitMs.store(cappedLookaheadMs(cap, rate, BusRegistration::maxLookaheadMs));
     const int ms = getAppliedLookaheadMs();
     lookahead.prepare(sampleRate, cap, ms);
+    // The window may reach back as far as the delay line can: the history
+    // keeps what it needs when many Sends share a slot's ring.
+    levelBus.reserveHistory(cap, maximumBlock);
     levelBus.prepareReader(lookahead.getDelaySamples());
     registration.publishLookahead(ms);
 

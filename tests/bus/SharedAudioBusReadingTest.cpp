@@ -10,13 +10,24 @@ using namespace tarnwick;
 namespace
 {
 // A Receiver on channel 0 reads slots 0, 4, 8 and 12; these tests write slot 0.
-class ReaderTest : public ::testing::Test
+// Each runs twice: reading the window from the ring alone, as before a
+// Receiver's prepare, and from the history a prepared Receiver keeps.
+class ReaderTest : public ::testing::TestWithParam<bool>
 {
 protected:
     SharedAudioBus bus{test::uniqueSuffix("reader")};
     BusSlot& slot = bus.segment()->slots[0];
     SlotCursor cursor;
+    SlotHistory history;
     float out[2] = {-1.0f, -1.0f};
+
+    void SetUp() override
+    {
+        if (!GetParam())
+            return;
+        bus.reserveHistory(48000, 512);
+        history.levels.reserve(1, 1000);
+    }
 
     void publish(std::int64_t t, float p0, float p1 = 0.0f)
     {
@@ -25,11 +36,18 @@ protected:
 
     bool read(std::int64_t position, std::int64_t tolerance = 0, std::int64_t lookahead = 0)
     {
-        return readBusSlot(slot, position, tolerance, lookahead, out, cursor);
+        return GetParam() ? readBusSlot(slot, position, tolerance, lookahead, out, cursor, history)
+                          : readBusSlot(slot, position, tolerance, lookahead, out, cursor);
     }
 
     // What arming does for the bus's own cursors, for the fixture's cursor.
-    void rearm() { cursor = {slot.writeCount, slot.writeCount, 0}; }
+    void rearm()
+    {
+        cursor = {slot.writeCount, slot.writeCount, 0};
+        history.nextEvent = slot.writeCount;
+        history.unfinishedCount = 0;
+        history.levels.clear();
+    }
 
     float levelAt(std::int64_t position, int blockSize, int channels = 2)
     {
@@ -40,14 +58,14 @@ protected:
 };
 } // namespace
 
-TEST_F(ReaderTest, EmptySlotGivesNoSignal)
+TEST_P(ReaderTest, EmptySlotGivesNoSignal)
 {
     EXPECT_FALSE(read(0));
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 0.0f);
 }
 
-TEST_F(ReaderTest, EventsBeforeArmingAreNeverRead)
+TEST_P(ReaderTest, EventsBeforeArmingAreNeverRead)
 {
     for (int i = 0; i < 300; ++i)
         publish(i, 1.0f);
@@ -58,7 +76,7 @@ TEST_F(ReaderTest, EventsBeforeArmingAreNeverRead)
     EXPECT_EQ(levelAt(300, 512), 0.5f);
 }
 
-TEST_F(ReaderTest, RecordBeingWrittenOrLappedIsSkipped)
+TEST_P(ReaderTest, RecordBeingWrittenOrLappedIsSkipped)
 {
     publish(100, 0.25f);
     publish(101, 0.75f);
@@ -73,7 +91,7 @@ TEST_F(ReaderTest, RecordBeingWrittenOrLappedIsSkipped)
     EXPECT_EQ(out[0], 0.25f);
 }
 
-TEST_F(ReaderTest, WindowIncludesBothBoundsAndNothingOutside)
+TEST_P(ReaderTest, WindowIncludesBothBoundsAndNothingOutside)
 {
     const std::int64_t position = 10000, tolerance = 768, lookahead = 100;
     const std::int64_t lo = position - lookahead - tolerance, hi = position + tolerance;
@@ -93,7 +111,7 @@ TEST_F(ReaderTest, WindowIncludesBothBoundsAndNothingOutside)
     }
 }
 
-TEST_F(ReaderTest, WindowTakesLargestPeakPerChannelAndIgnoresNaN)
+TEST_P(ReaderTest, WindowTakesLargestPeakPerChannelAndIgnoresNaN)
 {
     publish(1000, 0.2f, 0.9f);
     publish(1100, 0.7f, 0.1f);
@@ -106,7 +124,7 @@ TEST_F(ReaderTest, WindowTakesLargestPeakPerChannelAndIgnoresNaN)
 
 // A damaged or older writer may leave a peak that is no finite number: with a timeline and
 // without, in the window and alone, it counts as 0, so the envelope and meters stay finite.
-TEST_F(ReaderTest, APeakThatIsNotFiniteCountsAsZero)
+TEST_P(ReaderTest, APeakThatIsNotFiniteCountsAsZero)
 {
     const float inf = std::numeric_limits<float>::infinity();
     for (const float bad : {std::nanf(""), inf, -inf})
@@ -133,14 +151,14 @@ TEST_F(ReaderTest, APeakThatIsNotFiniteCountsAsZero)
     }
 }
 
-TEST_F(ReaderTest, NegativeLookaheadCountsAsZero)
+TEST_P(ReaderTest, NegativeLookaheadCountsAsZero)
 {
     publish(900, 0.5f);
     EXPECT_FALSE(read(1000, 50, -500));
     EXPECT_TRUE(read(1000, 50, 100));
 }
 
-TEST_F(ReaderTest, ToleranceIsOneAndAHalfOfLargestBlockSincePrepare)
+TEST_P(ReaderTest, ToleranceIsOneAndAHalfOfLargestBlockSincePrepare)
 {
     bus.prepareReader(0);
     publish(1000 - 768, 0.5f);
@@ -157,14 +175,14 @@ TEST_F(ReaderTest, ToleranceIsOneAndAHalfOfLargestBlockSincePrepare)
     EXPECT_EQ(levelAt(1000, 512), 0.0f);
 }
 
-TEST_F(ReaderTest, PrepareTakesTheReadersLookahead)
+TEST_P(ReaderTest, PrepareTakesTheReadersLookahead)
 {
     bus.prepareReader(4800);
     publish(10000 - 4800 - 96, 0.5f);
     EXPECT_EQ(levelAt(10000, 64), 0.5f);
 }
 
-TEST_F(ReaderTest, WithoutTimelineNewestEventHoldsForEightStillReadsThenStops)
+TEST_P(ReaderTest, WithoutTimelineNewestEventHoldsForEightStillReadsThenStops)
 {
     bus.publishLevelEvent(0, noTimeline, 512, 0.3f, 0.0f);
     bus.publishLevelEvent(0, noTimeline, 512, 0.6f, 0.0f);
@@ -182,7 +200,7 @@ TEST_F(ReaderTest, WithoutTimelineNewestEventHoldsForEightStillReadsThenStops)
     EXPECT_EQ(out[0], 0.1f);
 }
 
-TEST_F(ReaderTest, EitherSideWithoutTimelineTakesNewestEvent)
+TEST_P(ReaderTest, EitherSideWithoutTimelineTakesNewestEvent)
 {
     publish(123456, 0.4f);
     EXPECT_TRUE(read(noTimeline)) << "reader has no position";
@@ -191,7 +209,7 @@ TEST_F(ReaderTest, EitherSideWithoutTimelineTakesNewestEvent)
     EXPECT_EQ(out[0], 0.8f);
 }
 
-TEST_F(ReaderTest, PositionsAreComparedAsRawSampleCounts)
+TEST_P(ReaderTest, PositionsAreComparedAsRawSampleCounts)
 {
     // A Send at 96 kHz and a Receiver at 48 kHz: no conversion happens.
     bus.announceSampleRate(96000.0);
@@ -200,7 +218,7 @@ TEST_F(ReaderTest, PositionsAreComparedAsRawSampleCounts)
     EXPECT_EQ(levelAt(96000, 512), 0.5f);
 }
 
-TEST_F(ReaderTest, MonoReaderUsesOnlyFirstPeak)
+TEST_P(ReaderTest, MonoReaderUsesOnlyFirstPeak)
 {
     publish(0, 0.2f, 0.9f);
     float levels[2] = {-1.0f, -7.0f};
@@ -209,9 +227,12 @@ TEST_F(ReaderTest, MonoReaderUsesOnlyFirstPeak)
     EXPECT_EQ(levels[1], -7.0f) << "only the reader's own channels are written";
 }
 
-TEST_F(ReaderTest, ReceiverSeesOnlyTheSlotsOfItsChannel)
+TEST_P(ReaderTest, ReceiverSeesOnlyTheSlotsOfItsChannel)
 {
     bus.publishLevelEvent(1, 0, 512, 0.9f, 0.0f);  // channel 1's slot of bus 0
     bus.publishLevelEvent(12, 0, 512, 0.4f, 0.0f); // channel 0's slot of bus 3
     EXPECT_EQ(levelAt(0, 512), 0.4f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, ReaderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "FromHistory" : "FromRing"; });

@@ -133,6 +133,27 @@ int write(const std::string& suffix, int slot, int seed, long long startMs, long
     return 0;
 }
 
+// Writes as a playing Send at 48 kHz would, in real time from `startMs`: one
+// event per block of `blockSize` samples from timeline `position` on, loud
+// (peak, and half of it) while the block starts in [loudFrom, loudTo), else 0.
+int send(const std::string& suffix, int slot, long long startMs, std::int64_t position,
+         int blockSize, int blocks, std::int64_t loudFrom, std::int64_t loudTo, float peak)
+{
+    SharedAudioBus bus(suffix);
+    waitUntil(startMs);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < blocks && !stopRequested; ++i)
+    {
+        std::this_thread::sleep_until(
+            start + std::chrono::microseconds((long long) i * blockSize * 1'000'000 / 48'000));
+        const auto t = position + (std::int64_t) i * blockSize;
+        const bool loud = t >= loudFrom && t < loudTo;
+        bus.publishLevelEvent(slot, t, blockSize, loud ? peak : 0.0f, loud ? peak / 2 : 0.0f);
+    }
+    std::printf("sent\n");
+    return 0;
+}
+
 int read(const std::string& suffix, int slot, long long startMs, long long durationMs)
 {
     SharedAudioBus bus(suffix);
@@ -268,6 +289,9 @@ int main(int argc, char** argv)
             return claim(a.at(1), num(2), (int) num(3), num(4));
         if (command == "write")
             return write(a.at(1), (int) num(2), (int) num(3), num(4), num(5), num(6));
+        if (command == "send")
+            return send(a.at(1), (int) num(2), num(3), num(4), (int) num(5), (int) num(6), num(7),
+                        num(8), std::stof(a.at(9)));
         if (command == "dump")
             return dump(a.at(1), (int) num(2), (int) num(3));
         if (command == "receiver")
@@ -283,7 +307,8 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "bus_peer: %s\n", e.what());
     }
-    std::fprintf(stderr,
-                 "usage: bus_peer hold|attach|claim|write|read|dump|receiver|registry|where ...\n");
+    std::fprintf(
+        stderr,
+        "usage: bus_peer hold|attach|claim|write|send|read|dump|receiver|registry|where ...\n");
     return 2;
 }

@@ -1,0 +1,215 @@
+// The history a Receiver keeps of one slot, against a plain list of every
+// event it was given: whatever order the events arrive in, each window reads
+// the same largest peaks, and the newest events survive a full pool.
+#include "bus/LevelHistory.h"
+#include "bus/BusLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tarnwick;
+
+namespace
+{
+struct Event
+{
+    std::int64_t timeline;
+    float peak[2];
+};
+
+float counted(float peak)
+{
+    return peak > 0.0f && peak <= std::numeric_limits<float>::max() ? peak : 0.0f;
+}
+
+class LevelHistoryTest : public ::testing::Test
+{
+protected:
+    LevelHistory history;
+    std::vector<Event> given;
+
+    void add(std::int64_t t, float p0, float p1)
+    {
+        history.add(t, p0, p1);
+        given.push_back({t, {p0, p1}});
+    }
+
+    void expectWindow(std::int64_t lo, std::int64_t hi, const std::vector<Event>& events)
+    {
+        float expected[2] = {0.0f, 0.0f};
+        for (const auto& e : events)
+            if (e.timeline != noTimeline && e.timeline >= lo && e.timeline <= hi)
+                for (int c = 0; c < 2; ++c)
+                    expected[c] = std::max(expected[c], counted(e.peak[c]));
+        float out[2] = {-1.0f, -1.0f};
+        history.largestIn(lo, hi, out);
+        ASSERT_EQ(out[0], expected[0]) << "window [" << lo << ", " << hi << "]";
+        ASSERT_EQ(out[1], expected[1]) << "window [" << lo << ", " << hi << "]";
+    }
+
+    // Windows of every width around every position given, their ends on an
+    // event, one sample inside it and one outside it.
+    void expectEveryWindow(std::mt19937& random)
+    {
+        std::uniform_int_distribution<int> pick(0, (int) given.size() - 1);
+        std::uniform_int_distribution<std::int64_t> width(0, 40000);
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto at = given[(size_t) pick(random)].timeline;
+            const auto w = width(random);
+            for (const std::int64_t shift : {-1, 0, 1})
+            {
+                expectWindow(at + shift, at + shift + w, given);
+                expectWindow(at + shift - w, at + shift, given);
+            }
+        }
+        expectWindow(std::numeric_limits<std::int64_t>::min() + 1,
+                     std::numeric_limits<std::int64_t>::max(), given);
+    }
+};
+
+// How the Sends on one slot deliver their events; each yields them in order of arrival.
+struct Arrival
+{
+    const char* what;
+    int sends;
+    int blockSize;
+    std::int64_t spread; // how far apart the Sends' positions lie
+    bool shuffled;       // their order within a round changes every round
+    int loopBlocks;      // the Sends jump back after that many blocks; 0: never
+};
+
+std::vector<Event> arrivals(const Arrival& a, int rounds, std::mt19937& random)
+{
+    std::vector<Event> events;
+    std::vector<int> order((size_t) a.sends);
+    for (int s = 0; s < a.sends; ++s)
+        order[(size_t) s] = s;
+    std::uniform_real_distribution<float> level(0.0f, 1.0f);
+    for (int round = 0; round < rounds; ++round)
+    {
+        if (a.shuffled)
+            std::shuffle(order.begin(), order.end(), random);
+        const int block = a.loopBlocks > 0 ? round % a.loopBlocks : round;
+        for (const int s : order)
+        {
+            // A slow Send writes every fourth round only: other block sizes.
+            if (s % 3 == 2 && round % 4 != 0)
+                continue;
+            const auto t = 1'000'000 + s * a.spread + (std::int64_t) block * a.blockSize;
+            const bool loud = (round / 7 + s) % 3 == 0;
+            events.push_back({t, {loud ? level(random) : 0.0f, loud ? level(random) : 0.0f}});
+        }
+    }
+    return events;
+}
+} // namespace
+
+TEST_F(LevelHistoryTest, EveryWindowReadsTheLargestPeaksOfTheEventsGiven)
+{
+    const Arrival cases[] = {
+        {"one Send playing forward", 1, 512, 0, false, 0},
+        {"16 Sends in lockstep", 16, 64, 0, false, 0},
+        {"63 Sends a few samples apart, in changing order", 63, 512, 7, true, 0},
+        {"63 Sends spread over a window, in changing order", 63, 64, 331, true, 0},
+        {"4 Sends looping every 50 blocks", 4, 128, 0, true, 50},
+        {"80 Sends far apart, more than there are lanes", 80, 256, 100'000, true, 0},
+    };
+    std::mt19937 random(7);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        history.reserve(1, 200'000);
+        given.clear();
+        for (const auto& e : arrivals(c, 300, random))
+            add(e.timeline, e.peak[0], e.peak[1]);
+        expectEveryWindow(random);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(LevelHistoryTest, PeaksThatAreNotFinitePositiveNumbersCountAsZero)
+{
+    history.reserve(1, 1000);
+    const float inf = std::numeric_limits<float>::infinity();
+    add(100, std::nanf(""), 0.5f);
+    add(200, inf, -inf);
+    add(300, -0.25f, std::numeric_limits<float>::denorm_min());
+    add(noTimeline, 0.9f, 0.9f);
+    expectWindow(0, 1000, given);
+    expectWindow(150, 250, given);
+    float out[2];
+    history.largestIn(std::numeric_limits<std::int64_t>::min(), 0, out);
+    EXPECT_EQ(out[0], 0.0f) << "an event without a position is never in a window";
+}
+
+// A pool too small for all that arrives drops what was written longest ago,
+// never one of the events the ring itself still holds.
+TEST_F(LevelHistoryTest, AFullPoolKeepsTheNewestEvents)
+{
+    const Arrival floods[] = {
+        {"300 Sends far apart, in changing order: more than lanes or chunks", 300, 64, 50'000, true,
+         0},
+        {"70 Sends far apart, each stepping back now and then", 70, 64, 50'000, true, 37},
+    };
+    std::mt19937 random(11);
+    for (const auto& flood : floods)
+    {
+        SCOPED_TRACE(flood.what);
+        history.reserve(0, 0);
+        given.clear();
+        const auto events = arrivals(flood, 100, random);
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            add(events[i].timeline, events[i].peak[0], events[i].peak[1]);
+            if (i % 97 != 0)
+                continue;
+            const auto from = i + 1 - std::min<size_t>(i + 1, eventsPerSlot);
+            for (auto k = from; k <= i; ++k)
+            {
+                const auto& e = events[k];
+                float out[2];
+                history.largestIn(e.timeline, e.timeline, out);
+                ASSERT_GE(out[0], counted(e.peak[0])) << "event " << k << " after " << i;
+                ASSERT_GE(out[1], counted(e.peak[1])) << "event " << k << " after " << i;
+            }
+        }
+        // And never more than was given.
+        std::uniform_int_distribution<std::int64_t> at(1'000'000,
+                                                       1'000'000 + flood.sends * flood.spread);
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto lo = at(random);
+            float out[2], all[2] = {0.0f, 0.0f};
+            history.largestIn(lo, lo + 20'000, out);
+            for (const auto& e : given)
+                if (e.timeline >= lo && e.timeline <= lo + 20'000)
+                    for (int c = 0; c < 2; ++c)
+                        all[c] = std::max(all[c], counted(e.peak[c]));
+            ASSERT_LE(out[0], all[0]);
+            ASSERT_LE(out[1], all[1]);
+        }
+    }
+}
+
+TEST_F(LevelHistoryTest, ClearAndReserveForgetEverything)
+{
+    history.reserve(1, 1000);
+    add(100, 0.5f, 0.5f);
+    history.clear();
+    expectWindow(0, 1000, {});
+    add(100, 0.5f, 0.5f);
+    history.reserve(1, 1000);
+    expectWindow(0, 1000, {});
+    LevelHistory unreserved;
+    unreserved.add(100, 0.5f, 0.5f);
+    float out[2] = {-1.0f, -1.0f};
+    unreserved.largestIn(0, 1000, out);
+    EXPECT_EQ(out[0], 0.0f) << "without a pool nothing is kept";
+}
