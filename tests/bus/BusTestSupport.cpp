@@ -7,8 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,8 +63,9 @@ long long realtimeMs()
 PeerProcess::PeerProcess(const std::vector<std::string>& args,
                          const std::vector<std::string>& unset)
 {
+    // Close-on-exec: a peer started later must not hold this one's output open.
     int fds[2];
-    if (::pipe(fds) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
     std::vector<char*> argv;

@@ -398,9 +398,6 @@ TEST(SeveralSendsInRealTime, TheDuckLastsUntilTheDelayedTriggerEnds)
     ASSERT_NE(printed.find("latency=" + std::to_string(lookahead) + "\n"), std::string::npos)
         << printed;
 
-    // Ended in the reverse order of their start: a host process holds the
-    // inputs of those started before it, which see theirs close only once it
-    // has gone.
     HostProcess sendHosts[std::size(sends)];
     for (size_t i = 0; i < std::size(sends); ++i)
         sendHosts[i].run("load " + quoted(sends[i].bundle()) + " as send\nset bus " +

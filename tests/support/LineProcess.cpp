@@ -1,6 +1,7 @@
 #include "LineProcess.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -15,8 +16,9 @@ LineProcess::LineProcess(const std::vector<std::string>& argv, int exitWaitMsIn)
     // A child that died must show up as a failed command, not end this process.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Close-on-exec: a child started later must not hold this one's input open.
     int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0)
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     auto args = argv;
     std::vector<char*> pointers;
