@@ -248,7 +248,7 @@ TEST_F(HistoryReading, SendsInOtherProcessesAtOtherBlockSizes)
     prepare(receiverBlock, la);
     const std::int64_t loudFrom = start + 9600, loudTo = start + 24000;
     const int blocks = (int) ((loudTo - start + la) / sendBlock) + 200;
-    const auto startMs = test::realtimeMs() + 300;
+    const juce::TemporaryFile startFile(".start"), staging(".start");
     std::vector<std::unique_ptr<test::PeerProcess>> peers;
     float loudest = 0.0f;
     for (int i = 0; i < sends; ++i)
@@ -256,21 +256,26 @@ TEST_F(HistoryReading, SendsInOtherProcessesAtOtherBlockSizes)
         const auto peak = std::to_string(0.1f + 0.05f * (float) i);
         loudest = std::max(loudest, std::stof(peak));
         peers.push_back(std::make_unique<test::PeerProcess>(std::vector<std::string>{
-            "send", suffix, "0", std::to_string(startMs), std::to_string(start),
-            std::to_string(sendBlock), std::to_string(blocks), std::to_string(loudFrom),
-            std::to_string(loudTo), peak}));
+            "send", suffix, "0", startFile.getFile().getFullPathName().toStdString(),
+            std::to_string(start), std::to_string(sendBlock), std::to_string(blocks),
+            std::to_string(loudFrom), std::to_string(loudTo), peak}));
     }
+    // All running before the clock starts, however slowly they came up.
+    for (auto& peer : peers)
+        ASSERT_EQ(peer->readLine(), "ready");
+    const auto startMs = test::realtimeMs() + 200;
+    // Whole or not at all, as the peers may read it at any moment.
+    ASSERT_TRUE(staging.getFile().replaceWithText(juce::String(startMs)));
+    ASSERT_TRUE(staging.getFile().moveFileTo(startFile.getFile()));
 
-    // Every peer has surely written a block 200 ms after its time; the
+    // Every peer has surely written a block 200 ms after it is due; the
     // Receiver's position follows the same clock.
     constexpr std::int64_t skew = 9600;
-    while (test::realtimeMs() < startMs)
-        std::this_thread::yield();
-    const auto begun = std::chrono::steady_clock::now();
     for (std::int64_t position = start; position < loudTo + la; position += receiverBlock)
     {
-        std::this_thread::sleep_until(
-            begun + std::chrono::microseconds((position - start) * 1'000'000 / 48'000));
+        const auto dueMs = startMs + (position - start) * 1000 / 48'000;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::max<long long>(dueMs - test::realtimeMs(), 0)));
         float levels[2];
         bus.readBusLevels(levels, 2, receiverSlotsFor(0), position, receiverBlock);
         const bool wholeTriggerArrived = position >= loudTo + skew;

@@ -26,6 +26,13 @@ long long realtimeMs()
     return (long long) ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
+long long realtimeUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (long long) ts.tv_sec * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 void waitUntil(long long startMs)
 {
     while (realtimeMs() < startMs)
@@ -133,19 +140,37 @@ int write(const std::string& suffix, int slot, int seed, long long startMs, long
     return 0;
 }
 
-// Writes as a playing Send at 48 kHz would, in real time from `startMs`: one
-// event per block of `blockSize` samples from timeline `position` on, loud
-// (peak, and half of it) while the block starts in [loudFrom, loudTo), else 0.
-int send(const std::string& suffix, int slot, long long startMs, std::int64_t position,
+// Writes as a playing Send at 48 kHz would: one event per block of
+// `blockSize` samples from timeline `position` on, loud (peak, and half of
+// it) while the block starts in [loudFrom, loudTo), else 0. It says "ready"
+// once it has mapped the bus, then waits for `startFile` to name the
+// realtime millisecond its first block is due, and keeps that pace.
+int send(const std::string& suffix, int slot, const std::string& startFile, std::int64_t position,
          int blockSize, int blocks, std::int64_t loudFrom, std::int64_t loudTo, float peak)
 {
     SharedAudioBus bus(suffix);
-    waitUntil(startMs);
-    const auto start = std::chrono::steady_clock::now();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    long long startMs = 0;
+    for (const auto until = realtimeMs() + 30'000; startMs == 0 && realtimeMs() < until;)
+    {
+        if (auto* file = std::fopen(startFile.c_str(), "r"))
+        {
+            if (std::fscanf(file, "%lld", &startMs) != 1)
+                startMs = 0;
+            std::fclose(file);
+        }
+        sleepMs(1);
+    }
+    if (startMs == 0)
+        return 1;
+
+    const auto startUs = startMs * 1000;
     for (int i = 0; i < blocks && !stopRequested; ++i)
     {
-        std::this_thread::sleep_until(
-            start + std::chrono::microseconds((long long) i * blockSize * 1'000'000 / 48'000));
+        const auto dueUs = startUs + (long long) i * blockSize * 1'000'000 / 48'000;
+        if (const auto waitUs = dueUs - realtimeUs(); waitUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
         const auto t = position + (std::int64_t) i * blockSize;
         const bool loud = t >= loudFrom && t < loudTo;
         bus.publishLevelEvent(slot, t, blockSize, loud ? peak : 0.0f, loud ? peak / 2 : 0.0f);
@@ -290,7 +315,7 @@ int main(int argc, char** argv)
         if (command == "write")
             return write(a.at(1), (int) num(2), (int) num(3), num(4), num(5), num(6));
         if (command == "send")
-            return send(a.at(1), (int) num(2), num(3), num(4), (int) num(5), (int) num(6), num(7),
+            return send(a.at(1), (int) num(2), a.at(3), num(4), (int) num(5), (int) num(6), num(7),
                         num(8), std::stof(a.at(9)));
         if (command == "dump")
             return dump(a.at(1), (int) num(2), (int) num(3));
