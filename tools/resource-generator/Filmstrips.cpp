@@ -48,8 +48,7 @@ juce::Rectangle<float> levelColumn(int width, const ColumnTravel& travel)
 
 //==============================================================================
 KnobStrip::KnobStrip(int w, int h, const Edition& edition, int last, bool scaleTicks)
-    : width(w), height(h), lastFrame(last), accent(edition.accent),
-      centre((float) w * 0.5f, (float) h * 0.5f),
+    : lastFrame(last), accent(edition.accent), centre((float) w * 0.5f, (float) h * 0.5f),
       radius((float) juce::jmin(w, h) * 0.5f - juce::jmax(1.5f, (float) juce::jmin(w, h) * 0.02f)),
       trackRadius(radius * (scaleTicks ? 0.80f : 0.86f)),
       faceRadius(radius * (scaleTicks ? 0.62f : 0.66f) * 0.84f), base(makeImage(w, h))
@@ -203,7 +202,7 @@ float ReductionMeterStrip::angleForFrame(int index)
 }
 
 ReductionMeterStrip::ReductionMeterStrip(int w, int h, const Edition& edition)
-    : width(w), height(h), unit((float) w / 397.0f), accent(edition.accent),
+    : height(h), unit((float) w / 397.0f), accent(edition.accent),
       pivot((float) w * 0.5f, (float) h * 1.03f), scaleRadius((float) h * 0.70f),
       base(makeImage(w, h)), overlay(makeImage(w, h))
 {

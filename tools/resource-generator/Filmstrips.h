@@ -23,7 +23,7 @@ public:
     juce::Image frame(int index) const override;
 
 private:
-    int width, height, lastFrame;
+    int lastFrame;
     juce::Colour accent;
     juce::Point<float> centre;
     float radius, trackRadius, faceRadius;
@@ -67,7 +67,7 @@ public:
     static float angleForFrame(int index);
 
 private:
-    int width, height;
+    int height;
     float unit;
     juce::Colour accent;
     juce::Point<float> pivot;
