@@ -26,15 +26,17 @@ std::size_t LevelHistory::chunksFor(int lanes, int entriesPerLane) noexcept
 
 std::size_t LevelHistory::bytesFor(int lanes, int entriesPerLane) noexcept
 {
-    return chunksFor(lanes, entriesPerLane) * (sizeof(Chunk) + sizeof(std::int32_t));
+    return chunksFor(lanes, entriesPerLane) *
+           (sizeof(ChunkHead) + sizeof(ChunkBody) + sizeof(std::int32_t));
 }
 
 void LevelHistory::reserve(int lanes, int entriesPerLane)
 {
     const auto size = chunksFor(lanes, entriesPerLane);
-    if (chunks.size() != size)
+    if (heads.size() != size)
     {
-        chunks.assign(size, Chunk{});
+        heads.assign(size, ChunkHead{});
+        bodies.assign(size, ChunkBody{});
         returned.assign(size, -1);
     }
     clear();
@@ -42,155 +44,196 @@ void LevelHistory::reserve(int lanes, int entriesPerLane)
 
 void LevelHistory::clear() noexcept
 {
-    lanes.fill(Lane{});
-    lanesInUse = 0;
     returnedCount = 0;
     neverUsed = 0;
-    clock = 0;
+    chunkOrder = {};
+    lanes.fill(Lane{});
+    for (int i = 0; i < maxLanes; ++i)
+        spareLanes[(size_t) i] = (std::int16_t)(maxLanes - 1 - i);
+    spareLaneCount = maxLanes;
+    laneOrder = {};
+    lanesInUse = 0;
+    keptSince = std::numeric_limits<std::int64_t>::min();
 }
 
-void LevelHistory::add(std::int64_t timeline, float peak0, float peak1) noexcept
+void LevelHistory::add(std::int64_t timeline, float peak0, float peak1, std::int64_t taken) noexcept
 {
     const float peak[2] = {countedPeak(peak0), countedPeak(peak1)};
-    if (chunks.empty() || timeline == noTimeline || (peak[0] == 0.0f && peak[1] == 0.0f))
+    if (heads.empty() || timeline == noTimeline || (peak[0] == 0.0f && peak[1] == 0.0f))
         return;
-    ++clock;
 
-    const auto order = orderOfLaneFor(timeline);
+    // Room first, as it may cost a lane: the lanes' order then holds until
+    // the event has its place.
+    if (returnedCount == 0 && neverUsed == heads.size())
+        returned[returnedCount++] = dropOldestChunk();
+
+    auto order = orderOfLaneFor(timeline);
+    if (order >= 0 && lastByOrder[(size_t) order] == timeline &&
+        joinNewest(byLast[(size_t) order], peak, taken))
+        return;
     if (order < 0)
-    {
-        append(newLane(), timeline, peak);
-        return;
-    }
-    const auto laneIndex = byLast[(size_t) order];
-    auto& lane = lanes[(size_t) laneIndex];
-    if (lane.last != timeline)
-    {
-        append(laneIndex, timeline, peak);
-        return;
-    }
-    // Same position as the lane's newest entry: one entry holds both.
-    auto& chunk = chunks[(size_t) lane.newest];
-    takeLarger(chunk.entries[(size_t) chunk.count - 1].peak, peak);
-    takeLarger(chunk.peak, peak);
-    chunk.written = lane.written = clock;
+        order = newLane();
+    append(byLast[(size_t) order], timeline, peak, taken);
+    lastByOrder[(size_t) order] = timeline;
 }
 
 int LevelHistory::orderOfLaneFor(std::int64_t timeline) const noexcept
 {
-    // The lane ending nearest below the position: it stays sorted, and the
-    // lanes stay as few as the order of arrival allows.
-    const auto end = byLast.begin() + lanesInUse;
-    const auto above = std::upper_bound(byLast.begin(), end, timeline,
-                                        [this](std::int64_t t, std::int16_t lane)
-                                        { return t < lanes[(size_t) lane].last; });
-    return (int) (above - byLast.begin()) - 1;
+    // The lane ending nearest below the position, or at it: it stays sorted,
+    // and the lanes stay as few as the order of arrival allows. A search
+    // without branches, as Sends in changing order defeat their prediction.
+    if (lanesInUse == 0)
+        return -1;
+    const auto* base = lastByOrder.data();
+    for (auto n = (std::size_t) lanesInUse; n > 1;)
+    {
+        const auto half = n / 2;
+        base = base[half] <= timeline ? base + half : base;
+        n -= half;
+    }
+    return (int) (base - lastByOrder.data()) - (*base <= timeline ? 0 : 1);
 }
 
-std::int16_t LevelHistory::newLane() noexcept
+bool LevelHistory::joinNewest(std::int16_t laneIndex, const float peak[2],
+                              std::int64_t taken) noexcept
 {
-    // It ends below every other lane, so it comes first in the order.
-    std::int16_t chosen = -1;
-    if (lanesInUse < maxLanes)
+    // An event at the lane's newest position shares its entry when neither
+    // outlives the other's level: taken in the same block, or at least as
+    // loud on both channels (it then stands for both, for longer). A quieter
+    // later one gets an entry of its own, so the louder one still goes in time.
+    const auto c = lanes[(size_t) laneIndex].newest;
+    auto& head = heads[(size_t) c];
+    auto& entry = bodies[(size_t) c][(size_t) head.count - 1];
+    if (entry.taken == taken)
+        takeLarger(entry.peak, peak);
+    else if (peak[0] >= entry.peak[0] && peak[1] >= entry.peak[1])
     {
-        for (std::int16_t i = 0; i < maxLanes && chosen < 0; ++i)
-            if (!lanes[(size_t) i].inUse())
-                chosen = i;
+        entry.peak[0] = peak[0];
+        entry.peak[1] = peak[1];
+        entry.taken = taken;
+        if (head.count == 1)
+            head.firstTaken = taken;
     }
     else
+        return false;
+
+    takeLarger(head.peak, peak);
+    head.lastTaken = taken;
+    chunkOrder.touch(heads, c);
+    laneOrder.touch(lanes, laneIndex);
+    return true;
+}
+
+int LevelHistory::newLane() noexcept
+{
+    if (spareLaneCount == 0)
     {
         // The lane written longest ago (a Send that has jumped away or
-        // stopped) gives way.
-        chosen = 0;
-        for (std::int16_t i = 1; i < maxLanes; ++i)
-            if (lanes[(size_t) i].written < lanes[(size_t) chosen].written)
-                chosen = i;
-        auto& lane = lanes[(size_t) chosen];
-        for (auto c = lane.oldest; c >= 0; c = chunks[(size_t) c].newer)
+        // stopped) gives way, with all its chunks.
+        const auto stalest = (std::int16_t) laneOrder.leastRecent;
+        for (auto c = lanes[(size_t) stalest].oldest; c >= 0; c = heads[(size_t) c].newer)
+        {
+            chunkOrder.remove(heads, c);
             returned[returnedCount++] = c;
-        unlist(chosen);
-        lane = Lane{};
+        }
+        freeLane(stalest);
     }
+    const auto chosen = spareLanes[(size_t) --spareLaneCount];
+    // It ends below every other lane, so it comes first in the order.
     std::copy_backward(byLast.begin(), byLast.begin() + lanesInUse,
                        byLast.begin() + lanesInUse + 1);
+    std::copy_backward(lastByOrder.begin(), lastByOrder.begin() + lanesInUse,
+                       lastByOrder.begin() + lanesInUse + 1);
     byLast[0] = chosen;
     ++lanesInUse;
-    return chosen;
+    laneOrder.append(lanes, chosen);
+    return 0;
 }
 
-void LevelHistory::unlist(std::int16_t lane) noexcept
+void LevelHistory::freeLane(std::int16_t lane) noexcept
 {
-    const auto end = byLast.begin() + lanesInUse;
-    const auto at = std::find(byLast.begin(), end, lane);
-    std::copy(at + 1, end, at);
+    const auto at = std::find(byLast.begin(), byLast.begin() + lanesInUse, lane) - byLast.begin();
+    std::copy(byLast.begin() + at + 1, byLast.begin() + lanesInUse, byLast.begin() + at);
+    std::copy(lastByOrder.begin() + at + 1, lastByOrder.begin() + lanesInUse,
+              lastByOrder.begin() + at);
     --lanesInUse;
+    laneOrder.remove(lanes, lane);
+    lanes[(size_t) lane] = Lane{};
+    spareLanes[(size_t) spareLaneCount++] = lane;
 }
 
-void LevelHistory::append(std::int16_t laneIndex, std::int64_t timeline,
-                          const float peak[2]) noexcept
+void LevelHistory::append(std::int16_t laneIndex, std::int64_t timeline, const float peak[2],
+                          std::int64_t taken) noexcept
 {
     auto& lane = lanes[(size_t) laneIndex];
-    if (lane.newest < 0 || chunks[(size_t) lane.newest].count == chunkSize)
+    if (lane.newest < 0 || heads[(size_t) lane.newest].count == chunkSize)
     {
-        // Taken first: it may come from this very lane's oldest end.
-        const auto c = takeChunk(laneIndex);
-        auto& chunk = chunks[(size_t) c];
-        chunk.count = 0;
-        chunk.peak[0] = chunk.peak[1] = 0.0f;
-        chunk.older = lane.newest;
-        chunk.newer = -1;
+        const auto c = takeChunk();
+        auto& head = heads[(size_t) c];
+        head.count = 0;
+        head.peak[0] = head.peak[1] = 0.0f;
+        head.older = lane.newest;
+        head.newer = -1;
+        head.lane = laneIndex;
         if (lane.newest >= 0)
-            chunks[(size_t) lane.newest].newer = c;
+            heads[(size_t) lane.newest].newer = c;
         else
         {
             lane.oldest = c;
             lane.first = timeline;
         }
         lane.newest = c;
+        chunkOrder.append(heads, c);
     }
 
-    auto& chunk = chunks[(size_t) lane.newest];
-    chunk.entries[(size_t) chunk.count++] = Entry{timeline, {peak[0], peak[1]}};
-    takeLarger(chunk.peak, peak);
-    chunk.written = lane.written = clock;
-    lane.last = timeline;
+    const auto c = lane.newest;
+    auto& head = heads[(size_t) c];
+    if (head.count == 0)
+    {
+        head.first = timeline;
+        head.firstTaken = taken;
+    }
+    bodies[(size_t) c][(size_t) head.count++] = Entry{timeline, taken, {peak[0], peak[1]}};
+    head.last = timeline;
+    head.lastTaken = taken;
+    takeLarger(head.peak, peak);
+    chunkOrder.touch(heads, c);
+    laneOrder.touch(lanes, laneIndex);
 }
 
-std::int32_t LevelHistory::takeChunk(std::int16_t appending) noexcept
+std::int32_t LevelHistory::takeChunk() noexcept
 {
     if (returnedCount > 0)
         return returned[--returnedCount];
-    if (neverUsed < chunks.size())
-        return (std::int32_t) neverUsed++;
+    return (std::int32_t) neverUsed++;
+}
 
-    // A lane's oldest chunk was written before its others, so the oldest
-    // chunk of all is the oldest of some lane.
-    std::int16_t stalest = -1;
-    for (int i = 0; i < lanesInUse; ++i)
-    {
-        const auto lane = byLast[(size_t) i];
-        const auto oldest = lanes[(size_t) lane].oldest;
-        if (oldest >= 0 &&
-            (stalest < 0 || chunks[(size_t) oldest].written <
-                                chunks[(size_t) lanes[(size_t) stalest].oldest].written))
-            stalest = lane;
-    }
-    auto& lane = lanes[(size_t) stalest];
-    const auto c = lane.oldest;
-    lane.oldest = chunks[(size_t) c].newer;
+std::int32_t LevelHistory::dropOldestChunk() noexcept
+{
+    // A lane's chunks were last written oldest first, so the chunk written
+    // longest ago is the oldest of its lane.
+    const auto c = chunkOrder.leastRecent;
+    const auto laneIndex = (std::int16_t) heads[(size_t) c].lane;
+    auto& lane = lanes[(size_t) laneIndex];
+    chunkOrder.remove(heads, c);
+    lane.oldest = heads[(size_t) c].newer;
     if (lane.oldest >= 0)
     {
-        chunks[(size_t) lane.oldest].older = -1;
-        lane.first = chunks[(size_t) lane.oldest].entries[0].timeline;
+        heads[(size_t) lane.oldest].older = -1;
+        lane.first = heads[(size_t) lane.oldest].first;
     }
-    else if (stalest == appending)
-        lane.newest = -1; // refilled at once, at its place in the order
     else
-    {
-        unlist(stalest);
-        lane = Lane{};
-    }
+        freeLane(laneIndex);
     return c;
+}
+
+void LevelHistory::forgetTakenBefore(std::int64_t since) noexcept
+{
+    keptSince = std::max(keptSince, since);
+    // Chunks go in the order they were last written, which is the order of
+    // their newest entries' times.
+    while (!chunkOrder.empty() && heads[(size_t) chunkOrder.leastRecent].lastTaken < keptSince)
+        returned[returnedCount++] = dropOldestChunk();
 }
 
 void LevelHistory::largestIn(std::int64_t lo, std::int64_t hi, float out[2]) const noexcept
@@ -198,32 +241,32 @@ void LevelHistory::largestIn(std::int64_t lo, std::int64_t hi, float out[2]) con
     out[0] = out[1] = 0.0f;
     for (int i = lanesInUse - 1; i >= 0; --i)
     {
-        const auto& lane = lanes[(size_t) byLast[(size_t) i]];
-        if (lane.last < lo)
+        if (lastByOrder[(size_t) i] < lo)
             break; // so do all lanes before it in the order
+        const auto& lane = lanes[(size_t) byLast[(size_t) i]];
         if (lane.first > hi || lane.newest < 0)
             continue;
         for (auto c = lane.newest; c >= 0;)
         {
-            const auto& chunk = chunks[(size_t) c];
-            c = chunk.older;
-            const auto first = chunk.entries[0].timeline;
-            const auto last = chunk.entries[(size_t) chunk.count - 1].timeline;
-            if (first > hi)
+            const auto& head = heads[(size_t) c];
+            const auto older = head.older;
+            if (head.first > hi)
+            {
+                c = older;
                 continue;
-            if (last < lo)
+            }
+            if (head.last < lo)
                 break;
-            if (first >= lo && last <= hi)
-            {
-                takeLarger(out, chunk.peak);
-                continue;
-            }
-            for (int e = 0; e < chunk.count; ++e)
-            {
-                const auto& entry = chunk.entries[(size_t) e];
-                if (entry.timeline >= lo && entry.timeline <= hi)
-                    takeLarger(out, entry.peak);
-            }
+            if (head.firstTaken >= keptSince && head.first >= lo && head.last <= hi)
+                takeLarger(out, head.peak);
+            else
+                for (int e = 0; e < head.count; ++e)
+                {
+                    const auto& entry = bodies[(size_t) c][(size_t) e];
+                    if (entry.taken >= keptSince && entry.timeline >= lo && entry.timeline <= hi)
+                        takeLarger(out, entry.peak);
+                }
+            c = older;
         }
     }
 }

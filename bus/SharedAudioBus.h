@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace tarnwick
 {
@@ -80,6 +81,9 @@ public:
     void reserveHistory(int longestLookahead, int maximumBlock);
     /** What reserveHistory takes for these sizes, for all four slots. */
     static std::size_t historyBytes(int longestLookahead, int maximumBlock) noexcept;
+    /** A block the reader did not read (a bypassed Receiver): what it kept
+        ages all the same, as the rings went on turning. */
+    void passBlockUnread(int blockSize) noexcept;
     /** The reader's delay changed between two prepares (audio thread). */
     void setReaderLookahead(std::int32_t lookahead) noexcept { lookaheadSamples = lookahead; }
     void readBusLevels(float* out, int channels, const SlotMask& mask, std::int64_t position,
@@ -98,6 +102,8 @@ private:
     std::array<SlotCursor, numSlots> cursors{};
     std::int32_t maxBlockSize = 0;
     std::int32_t lookaheadSamples = 0;
+    // Samples the reader has processed since it was prepared, read or not.
+    std::int64_t readerClock = 0;
     // One per bus: a Receiver reads one slot of each.
     std::array<SlotHistory, numSlots / 4> histories;
 };
@@ -110,9 +116,29 @@ struct LevelEventCopy
     float peak[2] = {0.0f, 0.0f};
 };
 
-/** Copies event number n out of its record; false unless the record held that
-    complete event before and after the copy (never a torn or reused record). */
+enum class EventLook
+{
+    complete,    // copied whole
+    unfinished,  // its writer has taken its number and not yet completed it
+    overwritten, // the ring has moved on past it
+};
+
+/** Copies event number n out of its record, if the record held that complete
+    event before and after the copy (never a torn or reused record). */
+EventLook lookAtEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept;
 bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept;
+
+/** When a reading happens, on the reader's own clock (samples it has
+    processed since it was prepared), and for how many samples of that clock
+    a level it takes off the bus goes on counting. */
+struct ReadingTime
+{
+    std::int64_t now = 0;
+    std::int64_t life = std::numeric_limits<std::int64_t>::max();
+
+    /** The earliest taking time that still counts. */
+    std::int64_t keptSince() const noexcept;
+};
 
 /** One slot's contribution for a block: the peaks of the events that match
     the reader's position, or of the newest event when there is no timeline;
@@ -124,10 +150,11 @@ bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolera
 /** The same reading with its window taken from the history instead of the
     ring: first every complete event the slot gained since the last call
     (and every one then still being written that has completed since) goes
-    into the history. Returns whether a peak counted. */
+    into the history as taken now, and what was taken longer ago than its
+    life is forgotten. Returns whether a peak counted. */
 bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
-                 std::int64_t lookahead, float out[2], SlotCursor& cursor,
-                 SlotHistory& history) noexcept;
+                 std::int64_t lookahead, float out[2], SlotCursor& cursor, SlotHistory& history,
+                 const ReadingTime& time = {}) noexcept;
 
 /** The slots a Send on bus b writes and a Receiver on channel r reads. */
 SlotMask sendSlotsFor(int busChoice) noexcept;

@@ -20,13 +20,16 @@ void takeLarger(float& held, float candidate) noexcept
 }
 } // namespace
 
-bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept
+EventLook lookAtEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept
 {
     const auto& record = slot.events[n % eventsPerSlot];
     const auto complete = 2 * n + 2;
     auto& sequence = const_cast<std::uint64_t&>(record.sequence);
-    if (shared(sequence).load(std::memory_order_acquire) != complete)
-        return false;
+    // What becomes of the event is decided by this one load: a second look
+    // could find it completed since and give up an event never taken.
+    const auto seen = shared(sequence).load(std::memory_order_acquire);
+    if (seen != complete)
+        return seen < complete ? EventLook::unfinished : EventLook::overwritten;
 
     // Acquire on the payload pairs with the writer's release stores: a value
     // from a newer write drags its odd sequence into the second load.
@@ -39,67 +42,88 @@ bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) 
     copy.numSamples = load(record.numSamples);
     copy.peak[0] = load(record.peak[0]);
     copy.peak[1] = load(record.peak[1]);
-    return shared(sequence).load(std::memory_order_relaxed) == complete;
+    // Once complete, only the writer of a newer lap changes the record.
+    return shared(sequence).load(std::memory_order_relaxed) == complete ? EventLook::complete
+                                                                        : EventLook::overwritten;
+}
+
+bool readLevelEvent(const BusSlot& slot, std::uint64_t n, LevelEventCopy& copy) noexcept
+{
+    return lookAtEvent(slot, n, copy) == EventLook::complete;
+}
+
+std::int64_t ReadingTime::keptSince() const noexcept
+{
+    // Counts while now - taken < life.
+    return life > now ? std::numeric_limits<std::int64_t>::min() : now - life + 1;
 }
 
 namespace
 {
-// Whether event n may still become readable: its record holds it half
-// written, or an older lap because its writer has only taken its number. A
-// newer lap there means the ring has lost it.
-bool mayStillComplete(const BusSlot& slot, std::uint64_t n) noexcept
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) noexcept
 {
-    const auto& record = slot.events[n % eventsPerSlot];
-    return loadRelaxed(record.sequence) < 2 * n + 2;
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
 }
 
-void keep(SlotHistory& history, const LevelEventCopy& event) noexcept
+std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) noexcept
 {
-    history.levels.add(event.timelineSample, event.peak[0], event.peak[1]);
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b > 0 ? std::numeric_limits<std::int64_t>::min()
+                 : std::numeric_limits<std::int64_t>::max();
 }
 
-// Takes what the slot gained since the last call. An event still being
-// written is looked at again on later calls until it completes or its record
-// is reused, so a writer that dies in the middle holds nothing up.
-void takeNewEvents(const BusSlot& slot, std::uint64_t writeCount, SlotHistory& history) noexcept
+// Keeps what the slot gained since the last call, as taken now. An event
+// still being written is looked at again on later calls until it completes or
+// its record is reused, so a writer that dies in the middle holds nothing up.
+void takeNewEvents(const BusSlot& slot, std::uint64_t writeCount, SlotHistory& history,
+                   std::int64_t now) noexcept
 {
     const std::uint64_t oldestInRing =
         writeCount > (std::uint64_t) eventsPerSlot ? writeCount - eventsPerSlot : 0;
     LevelEventCopy event{};
+    // Whether event n must be looked at again.
+    auto take = [&](std::uint64_t n)
+    {
+        const auto look = lookAtEvent(slot, n, event);
+        if (look == EventLook::complete)
+            history.levels.add(event.timelineSample, event.peak[0], event.peak[1], now);
+        return look == EventLook::unfinished;
+    };
 
     int waiting = 0;
     for (int i = 0; i < history.unfinishedCount; ++i)
     {
         const auto n = history.unfinished[(size_t) i];
-        if (n < oldestInRing)
-            continue;
-        if (readLevelEvent(slot, n, event))
-            keep(history, event);
-        else if (mayStillComplete(slot, n))
+        if (n >= oldestInRing && take(n))
             history.unfinished[(size_t) waiting++] = n;
     }
     // Every number waiting lies in the ring's last lap, so they always fit.
     history.unfinishedCount = waiting;
 
     for (auto n = std::max(history.nextEvent, oldestInRing); n < writeCount; ++n)
-    {
-        if (readLevelEvent(slot, n, event))
-            keep(history, event);
-        else if (mayStillComplete(slot, n))
+        if (take(n))
             history.unfinished[(size_t) history.unfinishedCount++] = n;
-    }
     history.nextEvent = std::max(history.nextEvent, writeCount);
 }
 
 bool readSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
-              std::int64_t lookahead, float out[2], SlotCursor& cursor,
-              SlotHistory* history) noexcept
+              std::int64_t lookahead, float out[2], SlotCursor& cursor, SlotHistory* history,
+              const ReadingTime& time) noexcept
 {
     out[0] = out[1] = 0.0f;
 
     const auto d = loadRelaxed(slot.writeCount);
     if (history != nullptr)
-        takeNewEvents(slot, d, *history);
+    {
+        takeNewEvents(slot, d, *history, time.now);
+        history->levels.forgetTakenBefore(time.keptSince());
+    }
     if (d == 0)
         return false;
 
@@ -137,8 +161,10 @@ bool readSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance
         return true;
     }
 
-    const auto lo = position - std::max<std::int64_t>(lookahead, 0) - tolerance;
-    const auto hi = position + tolerance;
+    // Whatever position a host reports, the bounds stay within 64 bits.
+    const auto lo = saturatingSubtract(
+        saturatingSubtract(position, std::max<std::int64_t>(lookahead, 0)), tolerance);
+    const auto hi = saturatingAdd(position, tolerance);
     if (history != nullptr)
     {
         history->levels.largestIn(lo, hi, out);
@@ -173,14 +199,14 @@ bool readSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance
 bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
                  std::int64_t lookahead, float out[2], SlotCursor& cursor) noexcept
 {
-    return readSlot(slot, position, tolerance, lookahead, out, cursor, nullptr);
+    return readSlot(slot, position, tolerance, lookahead, out, cursor, nullptr, {});
 }
 
 bool readBusSlot(const BusSlot& slot, std::int64_t position, std::int64_t tolerance,
-                 std::int64_t lookahead, float out[2], SlotCursor& cursor,
-                 SlotHistory& history) noexcept
+                 std::int64_t lookahead, float out[2], SlotCursor& cursor, SlotHistory& history,
+                 const ReadingTime& time) noexcept
 {
-    return readSlot(slot, position, tolerance, lookahead, out, cursor, &history);
+    return readSlot(slot, position, tolerance, lookahead, out, cursor, &history, time);
 }
 
 void SharedAudioBus::armCursor(int slot) noexcept
@@ -245,6 +271,12 @@ void SharedAudioBus::prepareReader(std::int32_t lookahead) noexcept
     armAllCursors();
     maxBlockSize = 0;
     lookaheadSamples = lookahead;
+    readerClock = 0;
+}
+
+void SharedAudioBus::passBlockUnread(int blockSize) noexcept
+{
+    readerClock += std::max(blockSize, 0);
 }
 
 void SharedAudioBus::readBusLevels(float* out, int channels, const SlotMask& mask,
@@ -259,6 +291,12 @@ void SharedAudioBus::readBusLevels(float* out, int channels, const SlotMask& mas
 
     maxBlockSize = std::max(maxBlockSize, blockSize);
     const std::int64_t tolerance = (std::int64_t) std::max(maxBlockSize, 0) * 3 / 2;
+    // A level counts as long as one Send at these blocks keeps it in a ring,
+    // or for the whole window where that is longer.
+    const auto window = (std::int64_t) std::max(lookaheadSamples, 0) + 2 * tolerance;
+    const ReadingTime time{
+        readerClock, std::max((std::int64_t) eventsPerSlot * std::max(maxBlockSize, 1), window)};
+    readerClock += std::max(blockSize, 0);
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -278,7 +316,7 @@ void SharedAudioBus::readBusLevels(float* out, int channels, const SlotMask& mas
         const bool signal =
             history.levels.isReserved()
                 ? readBusSlot(slotAt(i), position, tolerance, lookaheadSamples, peaks, cursor,
-                              history)
+                              history, time)
                 : readBusSlot(slotAt(i), position, tolerance, lookaheadSamples, peaks, cursor);
         if (signal)
             for (int c = 0; c < k; ++c)

@@ -244,6 +244,7 @@ void ReceiverProcessorBase::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     if (bypassParameter->get())
     {
+        levelBus.passBlockUnread(n);
         resetDucking();
         clearSidechainLevel();
         return;
@@ -282,6 +283,7 @@ void ReceiverProcessorBase::processBlockBypassed(juce::AudioBuffer<float>& buffe
         buffer.clear(c, 0, buffer.getNumSamples());
     lookahead.process(buffer, getTotalNumInputChannels());
     levelBus.setReaderLookahead(lookahead.getDelaySamples());
+    levelBus.passBlockUnread(buffer.getNumSamples());
     resetDucking();
 }
 

@@ -1,6 +1,7 @@
 // The history a Receiver keeps of one slot, against a plain list of every
-// event it was given: whatever order the events arrive in, each window reads
-// the same largest peaks, and the newest events survive a full pool.
+// event it was given and when: whatever order the events arrive in, each
+// window reads the same largest peaks of the events not yet forgotten, and
+// the newest events survive a full pool.
 #include "bus/LevelHistory.h"
 #include "bus/BusLayout.h"
 
@@ -20,6 +21,7 @@ struct Event
 {
     std::int64_t timeline;
     float peak[2];
+    std::int64_t taken = 0;
 };
 
 float counted(float peak)
@@ -32,18 +34,27 @@ class LevelHistoryTest : public ::testing::Test
 protected:
     LevelHistory history;
     std::vector<Event> given;
+    std::int64_t now = 0, keptSince = std::numeric_limits<std::int64_t>::min();
 
     void add(std::int64_t t, float p0, float p1)
     {
-        history.add(t, p0, p1);
-        given.push_back({t, {p0, p1}});
+        history.add(t, p0, p1, now);
+        given.push_back({t, {p0, p1}, now});
+    }
+
+    void forgetTakenBefore(std::int64_t since)
+    {
+        history.forgetTakenBefore(since);
+        keptSince = since;
+        std::erase_if(given, [&](const Event& e) { return e.taken < since; });
     }
 
     void expectWindow(std::int64_t lo, std::int64_t hi, const std::vector<Event>& events)
     {
         float expected[2] = {0.0f, 0.0f};
         for (const auto& e : events)
-            if (e.timeline != noTimeline && e.timeline >= lo && e.timeline <= hi)
+            if (e.timeline != noTimeline && e.taken >= keptSince && e.timeline >= lo &&
+                e.timeline <= hi)
                 for (int c = 0; c < 2; ++c)
                     expected[c] = std::max(expected[c], counted(e.peak[c]));
         float out[2] = {-1.0f, -1.0f};
@@ -103,7 +114,8 @@ std::vector<Event> arrivals(const Arrival& a, int rounds, std::mt19937& random)
                 continue;
             const auto t = 1'000'000 + s * a.spread + (std::int64_t) block * a.blockSize;
             const bool loud = (round / 7 + s) % 3 == 0;
-            events.push_back({t, {loud ? level(random) : 0.0f, loud ? level(random) : 0.0f}});
+            events.push_back(
+                {t, {loud ? level(random) : 0.0f, loud ? level(random) : 0.0f}, round});
         }
     }
     return events;
@@ -126,11 +138,95 @@ TEST_F(LevelHistoryTest, EveryWindowReadsTheLargestPeaksOfTheEventsGiven)
         SCOPED_TRACE(c.what);
         history.reserve(1, 200'000);
         given.clear();
+        keptSince = std::numeric_limits<std::int64_t>::min();
         for (const auto& e : arrivals(c, 300, random))
+        {
+            now = e.taken;
             add(e.timeline, e.peak[0], e.peak[1]);
+        }
         expectEveryWindow(random);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The same arrivals, each round taken a block later and forgotten 120 rounds
+// on: the ends of what is kept fall inside chunks and lanes, and the room of
+// what is forgotten is taken again.
+TEST_F(LevelHistoryTest, WhatIsForgottenCountsNowhere)
+{
+    const Arrival cases[] = {
+        {"one Send playing forward", 1, 512, 0, false, 0},
+        {"63 Sends spread over a window, in changing order", 63, 64, 331, true, 0},
+        {"4 Sends looping every 50 blocks", 4, 128, 0, true, 50},
+        {"16 Sends looping every 170 blocks", 16, 64, 0, false, 170},
+    };
+    constexpr int life = 120;
+    std::mt19937 random(13);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Room for a few lives of each Send, so that forgotten room is reused.
+        history.reserve(3 * c.sends, life + 16);
+        given.clear();
+        keptSince = std::numeric_limits<std::int64_t>::min();
+        std::int64_t round = -1;
+        for (const auto& e : arrivals(c, 1200, random))
+        {
+            if (e.taken != round)
+            {
+                round = now = e.taken;
+                forgetTakenBefore(round - life + 1);
+                if (round % 250 == 249)
+                {
+                    expectEveryWindow(random);
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+            add(e.timeline, e.peak[0], e.peak[1]);
+        }
+        expectEveryWindow(random);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Events at one position share an entry only where no level outlives its own
+// life: a louder later event stands for both, a quieter one keeps its own.
+TEST_F(LevelHistoryTest, ALaterEventAtOnePositionNeverProlongsAnEarlierLevel)
+{
+    struct Case
+    {
+        const char* what;
+        float first[2], second[2];
+        std::int64_t secondTaken;
+    };
+    const Case cases[] = {
+        {"quieter later", {0.8f, 0.8f}, {0.2f, 0.2f}, 10},
+        {"louder later", {0.2f, 0.2f}, {0.8f, 0.8f}, 10},
+        {"louder on one channel only", {0.2f, 0.8f}, {0.8f, 0.2f}, 10},
+        {"equal later", {0.5f, 0.5f}, {0.5f, 0.5f}, 10},
+        {"in the same block", {0.8f, 0.2f}, {0.2f, 0.8f}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        history.reserve(1, 100);
+        given.clear();
+        keptSince = std::numeric_limits<std::int64_t>::min();
+        now = 0;
+        add(5000, c.first[0], c.first[1]);
+        add(4000, 0.1f, 0.1f);
+        now = c.secondTaken;
+        add(5000, c.second[0], c.second[1]);
+        for (const std::int64_t since : {0, 1, 10, 11})
+        {
+            forgetTakenBefore(since);
+            expectWindow(0, 10'000, given);
+            expectWindow(5000, 5000, given);
+            expectWindow(4000, 4999, given);
+        }
     }
 }
 
@@ -202,13 +298,19 @@ TEST_F(LevelHistoryTest, ClearAndReserveForgetEverything)
 {
     history.reserve(1, 1000);
     add(100, 0.5f, 0.5f);
+    history.forgetTakenBefore(1);
     history.clear();
     expectWindow(0, 1000, {});
+    add(100, 0.5f, 0.5f);
+    {
+        SCOPED_TRACE("a clear forgets how far it had forgotten too");
+        expectWindow(0, 1000, given);
+    }
     add(100, 0.5f, 0.5f);
     history.reserve(1, 1000);
     expectWindow(0, 1000, {});
     LevelHistory unreserved;
-    unreserved.add(100, 0.5f, 0.5f);
+    unreserved.add(100, 0.5f, 0.5f, 0);
     float out[2] = {-1.0f, -1.0f};
     unreserved.largestIn(0, 1000, out);
     EXPECT_EQ(out[0], 0.0f) << "without a pool nothing is kept";

@@ -1,7 +1,9 @@
 // A prepared Receiver reads its window from a history of what it took off its
 // slots. Checked block by block against two readers: the ring reading (the
 // window read off the ring alone, which loses what several Sends on a slot
-// push out of it) and a reader that keeps every event published.
+// push out of it) and a reader that keeps every event published for as long
+// as one Send at the Receiver's blocks leaves it in a ring, or for the whole
+// window where that is longer.
 #include "BusTestSupport.h"
 #include "bus/SharedAtomics.h"
 #include "bus/SharedAudioBus.h"
@@ -23,6 +25,7 @@ struct Published
 {
     std::int64_t timeline;
     float peak[2];
+    int takenAt; // the Receiver block that takes it off the bus
 };
 
 // Sends publishing into slot 0, which a Receiver on channel 0 reads, and
@@ -37,6 +40,7 @@ protected:
     SlotCursor ringCursor;
     int blockSize = 512;
     int lookahead = 0;
+    int reads = 0;
 
     void prepare(int receiverBlock, int lookaheadSamples)
     {
@@ -46,15 +50,23 @@ protected:
         bus.prepareReader(lookahead);
         ringCursor = bus.cursor(0);
         published.clear();
+        reads = 0;
     }
 
     void publish(std::int64_t t, float peak0, float peak1)
     {
         bus.publishLevelEvent(0, t, blockSize, peak0, peak1);
-        published.push_back({t, {peak0, peak1}});
+        published.push_back({t, {peak0, peak1}, reads});
     }
 
     std::int64_t tolerance() const { return (std::int64_t) blockSize * 3 / 2; }
+
+    // How many of its blocks a level read counts for.
+    int lifeInBlocks() const
+    {
+        const auto window = lookahead + 2 * tolerance();
+        return std::max<int>(eventsPerSlot, (int) ((window + blockSize - 1) / blockSize));
+    }
 
     struct Readings
     {
@@ -68,9 +80,10 @@ protected:
         readBusSlot(slot, position, tolerance(), lookahead, r.ring, ringCursor);
         const auto lo = position - lookahead - tolerance(), hi = position + tolerance();
         for (const auto& e : published)
-            if (e.timeline >= lo && e.timeline <= hi)
+            if (e.timeline >= lo && e.timeline <= hi && reads - e.takenAt < lifeInBlocks())
                 for (int c = 0; c < 2; ++c)
                     r.everything[c] = std::max(r.everything[c], e.peak[c]);
+        ++reads;
         return r;
     }
 };
@@ -89,12 +102,13 @@ struct Scenario
     bool ringOverflows;   // more arrives between two reads than the ring holds
 };
 
-// How loud Send s is in its block at t: each plays its own stretches.
-float levelOf(int s, std::int64_t t, bool othersSilent)
+// How loud Send s is in its block at t: each plays its own stretches, other
+// ones on every lap of a loop.
+float levelOf(int s, std::int64_t t, bool othersSilent, int lap)
 {
     if (othersSilent && s > 0)
         return 0.0f;
-    const auto stretch = (t - start) / 20'000 + s;
+    const auto stretch = (t - start) / 20'000 + s + lap;
     if (stretch % 3 != 0)
         return 0.0f;
     return 0.05f + 0.9f * (float) ((t * 7919 + s * 104729) % 1000) / 1000.0f;
@@ -118,6 +132,10 @@ TEST_F(HistoryReading, ReadsEveryEventOfAllSendsOnItsSlot)
          false, false},
         {"4 Sends at 512 in a loop of 150 blocks, 1000 ms", 4, 512, 512, 48000, false, 0, 150,
          false, false},
+        // The earlier lap leaves the window block by block as it leaves the
+        // ring: a life of 255 or 257 blocks would read otherwise.
+        {"one Send at 512 jumping back every 188 blocks, 1000 ms", 1, 512, 512, 48000, false, 0,
+         188, true, false},
         {"63 Sends at 64 beside a Receiver at 4096, 1000 ms", 63, 64, 4096, 48000, false, 0, 0,
          false, true},
     };
@@ -155,7 +173,8 @@ TEST_F(HistoryReading, ReadsEveryEventOfAllSendsOnItsSlot)
                     auto& t = next[(size_t) i];
                     if (t >= position + i * s.spread + s.receiverBlock)
                         continue;
-                    const float level = levelOf(i, t, s.othersSilent);
+                    const float level =
+                        levelOf(i, t, s.othersSilent, s.loopBlocks > 0 ? b / s.loopBlocks : 0);
                     publish(t, level, level / 2);
                     t += s.sendBlock;
                     more = true;
@@ -206,7 +225,7 @@ TEST_F(HistoryReading, AnEventBeingWrittenIsReadOnceCompleteAndADeadWriterHoldsN
     storeRelaxed(record.peak[1], 0.35f);
     EXPECT_EQ(readAt(start + 1024).history[0], 0.2f) << "still being written";
     storeRelaxed(record.sequence, 2 * n + 2);
-    published.push_back({start + 512, {0.7f, 0.35f}});
+    published.push_back({start + 512, {0.7f, 0.35f}, reads});
     const auto late = readAt(start + 1536);
     EXPECT_EQ(late.history[0], 0.7f) << "complete now";
     EXPECT_EQ(late.history[1], 0.35f);

@@ -111,6 +111,30 @@ TEST_P(ReaderTest, WindowIncludesBothBoundsAndNothingOutside)
     }
 }
 
+// A host may report any position: the window's ends stop at the ends of the
+// timeline instead of wrapping around it.
+TEST_P(ReaderTest, WindowNearTheEndsOfTheTimelineStaysThere)
+{
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min() + 1;
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    struct Case
+    {
+        std::int64_t event, position;
+        bool inside;
+    };
+    for (const auto& c : {Case{lowest, lowest, true}, Case{lowest + 10, lowest + 5, true},
+                          Case{highest, highest - 100, true}, Case{highest, lowest, false},
+                          Case{lowest, highest, false}})
+    {
+        SCOPED_TRACE(c.event);
+        SCOPED_TRACE(c.position);
+        publish(c.event, 0.5f);
+        EXPECT_EQ(read(c.position, 768, 48000), c.inside);
+        EXPECT_EQ(out[0], c.inside ? 0.5f : 0.0f);
+        rearm();
+    }
+}
+
 TEST_P(ReaderTest, WindowTakesLargestPeakPerChannelAndIgnoresNaN)
 {
     publish(1000, 0.2f, 0.9f);
