@@ -9,148 +9,21 @@
 // a reader that keeps every published event gives. Then Sends in host
 // processes of their own, at different block sizes, in real time beside a
 // Receiver with a long lookahead.
-#include "DuckingRun.h"
-#include "EditionSupport.h"
+#include "LockstepSupport.h"
 #include "tools/testhost/OutputWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <iterator>
+#include <memory>
 #include <ostream>
-#include <stdexcept>
 
 namespace tarnwick::test
 {
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int sharedBus = 2, otherBus = 0, receiveChoice = 1;
-
-// Short ramps, so a run lasts little beyond its lookahead; only whether a
-// level crosses the threshold (0.0316) matters to the envelope.
-constexpr DuckingSetup quickDuck{-30.0f, 10.0f, 50.0f, 18.0f};
-constexpr float duckedInput = 0.25f;
-// The release ramp (50 ms / 1.618 * 6, 185 ms) and the 5 ms smoother are
-// done within this after the last level leaves the window.
-constexpr int settleSamples = 14400;
-
-std::string quoted(const juce::File& file)
-{
-    return "\"" + file.getFullPathName().toStdString() + "\"";
-}
-
-std::string number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
-
-int blocksFor(int samples, int blockSize)
-{
-    return (samples + blockSize - 1) / blockSize;
-}
-
-std::int64_t tolerance(int blockSize)
-{
-    return (std::int64_t) blockSize * 3 / 2;
-}
-
-// What a Receiver delays by at 48 kHz: the choice, or whole milliseconds of
-// its cap of 240 blocks.
-int appliedLookahead(int ms, int blockSize)
-{
-    const int capMs = 240 * blockSize * 1000 / (int) rate;
-    return std::min(ms, capMs) * (int) rate / 1000;
-}
-
-// The oldest of its own blocks a reader's window still takes, counted back
-// from the block it reads in.
-int reachBlocks(int lookahead, int blockSize)
-{
-    return (int) ((lookahead + tolerance(blockSize)) / blockSize);
-}
-
-// Whether every sample is within maxError of the expected one (0: equal);
-// otherwise where they part, as gains.
-::testing::AssertionResult matches(const std::vector<float>& actual,
-                                   const std::vector<float>& expected, int blockSize,
-                                   float maxError)
-{
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure()
-               << actual.size() << " samples instead of " << expected.size();
-    size_t first = 0, largest = 0, count = 0;
-    for (size_t n = 0; n < actual.size(); ++n)
-        if (!(std::abs(actual[n] - expected[n]) <= maxError))
-        {
-            if (count++ == 0)
-                first = n;
-            if (!(std::abs(actual[n] - expected[n]) <=
-                  std::abs(actual[largest] - expected[largest])))
-                largest = n;
-        }
-    if (count == 0)
-        return ::testing::AssertionSuccess();
-    auto at = [&](size_t n)
-    {
-        return "sample " + std::to_string(n) + " (block " + std::to_string(n / (size_t) blockSize) +
-               "): gain " + std::to_string(DuckingReference::gainDb(actual[n] / duckedInput)) +
-               " dB instead of " +
-               std::to_string(DuckingReference::gainDb(expected[n] / duckedInput)) + " dB";
-    };
-    return ::testing::AssertionFailure()
-           << count << " samples differ, from " << at(first) << "; the most at " << at(largest);
-}
-
-// One Send's input: a constant level over blocks [from, to) of a run, silence
-// otherwise.
-struct Trigger
-{
-    int send, from, to;
-    float level;
-};
-
-struct Schedule
-{
-    int sends; // on the shared bus; the others are silent on another bus
-    std::vector<Trigger> triggers;
-    int blocks;
-};
-
-// What the Receiver's output should be when it keeps every event the Sends
-// published: in each block, the largest peak of the events whose position lies
-// within its window and that were published by then (the Sends run first, so
-// up to its own block), through the envelope of its edition.
-std::vector<float> referenceOutput(const Schedule& run, Edition edition, int blockSize,
-                                   int lookahead)
-{
-    std::vector<float> peaks((size_t) run.blocks, 0.0f);
-    for (const auto& t : run.triggers)
-        for (int m = t.from; m < t.to; ++m)
-            peaks[(size_t) m] = std::max(peaks[(size_t) m], t.level);
-
-    DuckingReference reference(edition, rate, quickDuck);
-    std::vector<float> output;
-    for (int j = 0; j < run.blocks; ++j)
-    {
-        const std::int64_t position = (std::int64_t) j * blockSize;
-        float level = 0.0f;
-        for (int m = 0; m <= j; ++m)
-        {
-            const std::int64_t at = (std::int64_t) m * blockSize;
-            if (at >= position - lookahead - tolerance(blockSize) &&
-                at <= position + tolerance(blockSize))
-                level = std::max(level, peaks[(size_t) m]);
-        }
-        for (const float gain : reference.block(level, blockSize))
-            output.push_back(duckedInput * gain);
-    }
-    return output;
-}
+constexpr int sharedBus = 2, otherBus = 0;
 
 struct Lockstep
 {
@@ -173,89 +46,21 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(folder.createDirectory());
         const auto& c = GetParam();
-        std::string script;
-        for (int i = 0; i < maxSends; ++i)
-            script += "load " + quoted(c.send()) + " as " + sendName(i) + "\n" + prepare();
-        // Loaded last, so every block it reads comes after the Sends' block.
-        script += "load " + quoted(c.receiver()) + " as receiver\n" +
-                  configureReceiverScript(receiveChoice, quickDuck) + prepare() + "signal dc " +
-                  number(duckedInput) + "\n";
-        host.run(script);
+        lockstep = std::make_unique<LockstepHost>(c.send(), c.receiver(), maxSends, c.blockSize);
     }
 
-    void TearDown() override { folder.deleteRecursively(); }
-
-    static std::string sendName(int i) { return "send" + std::to_string(i); }
-
-    std::string prepare() const
+    // A run of `blocks` rounds with `sends` Sends on the shared bus; the
+    // others are silent on another bus.
+    static Schedule onSharedBus(int sends, std::vector<Trigger> triggers, int blocks)
     {
-        return "prepare " + number(rate) + " " + std::to_string(GetParam().blockSize) + " 2\n";
-    }
-
-    // Plays a run from a fresh Receiver and returns its output channels.
-    std::vector<std::vector<float>> play(const Schedule& run, int lookaheadMs)
-    {
-        const int blockSize = GetParam().blockSize;
-        const int lookahead = appliedLookahead(lookaheadMs, blockSize);
-
-        // Once audio has run, a choice reaches the Receiver with its next
-        // block. A prepare then puts envelope and delay at rest and forgets
-        // what the bus held, and the Receiver alone fills its delay with its
-        // input, so that the output shows the gain from the first sample on.
-        const auto printed =
-            host.run("use receiver\nsetplain lookahead \"" + std::to_string(lookaheadMs) +
-                     " ms\"\nplayhead samples " + std::to_string(freshTimeline()) + "\nrun 1\n" +
-                     prepare() + "waitlatency " + std::to_string(lookahead) + " 3000\nrun " +
-                     std::to_string(lookahead / blockSize + 2));
-        if (printed.find("latency=" + std::to_string(lookahead) + "\n") == std::string::npos)
-            throw std::runtime_error("the Receiver applies another lookahead:\n" + printed);
-
-        const auto start = std::to_string(freshTimeline());
-        const auto output = folder.getNonexistentChildFile("receiver", ".raw", false);
-        std::string script = "playhead samples " + start + "\noutput raw " + quoted(output) + "\n";
+        Schedule run{{}, std::move(triggers), {{blocks}}};
         for (int i = 0; i < maxSends; ++i)
-            script += "use " + sendName(i) + "\nset bus " +
-                      number((i < run.sends ? sharedBus : otherBus) / 3.0) + "\nplayhead samples " +
-                      start + "\nsignal silence\n";
-
-        struct Change
-        {
-            int block, send;
-            float level;
-        };
-        std::vector<Change> changes;
-        for (const auto& t : run.triggers)
-        {
-            changes.push_back({t.from, t.send, t.level});
-            changes.push_back({t.to, t.send, 0.0f});
-        }
-        std::stable_sort(changes.begin(), changes.end(),
-                         [](const Change& a, const Change& b) { return a.block < b.block; });
-        int at = 0;
-        for (const auto& change : changes)
-        {
-            if (change.block > at)
-                script += "runall " + std::to_string(change.block - at) + "\n";
-            at = std::max(at, change.block);
-            script += "use " + sendName(change.send) + "\n" +
-                      (change.level > 0.0f ? "signal dc " + number(change.level)
-                                           : std::string("signal silence")) +
-                      "\n";
-        }
-        if (run.blocks > at)
-            script += "runall " + std::to_string(run.blocks - at) + "\n";
-        host.run(script + "use receiver\noutput none");
-
-        auto channels = readRaw(output, 2);
-        output.deleteFile();
-        return channels;
+            run.buses.push_back(i < sends ? sharedBus : otherBus);
+        return run;
     }
 
-    HostProcess host;
-    const juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                  .getNonexistentChildFile("tarnwick-several-sends", "", false);
+    std::unique_ptr<LockstepHost> lockstep;
 };
 
 constexpr int sendCounts[] = {1, 2, 3, 4, 16};
@@ -283,11 +88,13 @@ TEST_P(SeveralSendsInLockstep, OneTriggeringAmongSilentSendsDucksAsItDoesAlone)
         for (const int sends : sendCounts)
         {
             SCOPED_TRACE(caseName(sends, ms));
-            const Schedule run{sends, {{0, leadBlocks, leadBlocks + triggerBlocks, 0.5f}}, blocks};
-            const auto output = play(run, ms);
+            const auto run =
+                onSharedBus(sends, {{0, leadBlocks, leadBlocks + triggerBlocks, 0.5f}}, blocks);
+            const auto output = lockstep->play(run, ms);
             if (sends == 1)
             {
-                const auto expected = referenceOutput(run, c.edition, c.blockSize, lookahead);
+                const auto expected =
+                    referenceOutput(run, c.edition, c.blockSize, lookahead, keptForever);
                 for (const auto& channel : output)
                     ASSERT_TRUE(matches(channel, expected, c.blockSize, 1.0e-5f));
                 alone = output;
@@ -314,7 +121,7 @@ TEST_P(SeveralSendsInLockstep, AllPlayingDuckByTheLargestLevelOfTheWholeWindow)
         for (const int sends : sendCounts)
         {
             SCOPED_TRACE(caseName(sends, ms));
-            Schedule run{sends, {}, 0};
+            std::vector<Trigger> triggers;
             int end = 0;
             for (int i = 0; i < sends; ++i)
             {
@@ -322,13 +129,15 @@ TEST_P(SeveralSendsInLockstep, AllPlayingDuckByTheLargestLevelOfTheWholeWindow)
                 if (i > 0 && i == sends - 1)
                     from = end + reach + blocksFor(4800, c.blockSize);
                 const int to = from + (i % 2 == 0 ? 3 : 1) * step;
-                run.triggers.push_back({i, from, to, levels[i % 4]});
+                triggers.push_back({i, from, to, levels[i % 4]});
                 end = std::max(end, to);
             }
-            run.blocks = end + reach + 1 + blocksFor(settleSamples, c.blockSize);
+            const auto run = onSharedBus(sends, std::move(triggers),
+                                         end + reach + 1 + blocksFor(settleSamples, c.blockSize));
 
-            const auto output = play(run, ms);
-            const auto expected = referenceOutput(run, c.edition, c.blockSize, lookahead);
+            const auto output = lockstep->play(run, ms);
+            const auto expected =
+                referenceOutput(run, c.edition, c.blockSize, lookahead, keptForever);
             for (size_t ch = 0; ch < output.size(); ++ch)
                 EXPECT_TRUE(matches(output[ch], expected, c.blockSize, 1.0e-5f))
                     << "channel " << ch;
