@@ -15,12 +15,13 @@ namespace tarnwick::bench
 {
 
 // The Receiver with the carve on and its longest attack and release (1000 ms
-// and 2000 ms; threshold -35 dB and amount 15 dB as by default). The four
-// slots of its receive channel hold an event at every block position of the
-// loop, loud for four blocks and silent for four: the target flips every few
-// blocks while the ramps last far longer, so an attack or a release ramp runs
-// through every block and the carve keeps moving. Each block reads the full
-// rings of all four slots.
+// and 2000 ms; threshold -35 dB and amount 15 dB as by default). Before each
+// of its blocks, one Send on each of the four slots of its receive channel
+// publishes an event at the block's position, loud for four blocks of the
+// loop and silent for four: the target flips every few blocks while the
+// ramps last far longer, so an attack or a release ramp runs through every
+// block and the carve keeps moving. Each block takes the four new events into
+// the Receiver's history and reads its window from there.
 class ReceiverVornChain
 {
 public:
@@ -43,16 +44,9 @@ public:
         juce::AudioBuffer<float> first(numChannels, blockSize);
         processor.processBlock(first, midi);
 
-        const int channel = dynamic_cast<juce::AudioParameterChoice&>(
-                                *processor.parameters.getParameter("receiver"))
-                                .getIndex();
-        for (int k = 0; k < loopBlocks; ++k)
-        {
-            const float level = (k / 4) % 2 == 0 ? 0.8f : 0.0f;
-            for (int slot = channel; slot < numSlots; slot += 4)
-                bus.publishLevelEvent(slot, start + (juce::int64) k * blockSize, blockSize, level,
-                                      0.5f * level);
-        }
+        channel = dynamic_cast<juce::AudioParameterChoice&>(
+                      *processor.parameters.getParameter("receiver"))
+                      .getIndex();
         checkLoop();
     }
 
@@ -61,7 +55,11 @@ public:
 
     void process(juce::AudioBuffer<float>& block)
     {
-        playHead.position = start + (blockIndex++ % loopBlocks) * blockSize;
+        const int k = (int) (blockIndex++ % loopBlocks);
+        playHead.position = start + (juce::int64) k * blockSize;
+        const float level = (k / 4) % 2 == 0 ? 0.8f : 0.0f;
+        for (int slot = channel; slot < numSlots; slot += 4)
+            bus.publishLevelEvent(slot, playHead.position, blockSize, level, 0.5f * level);
         processor.processBlock(block, midi);
     }
 
@@ -96,6 +94,7 @@ private:
     PlayHead playHead;
     juce::MidiBuffer midi;
     long long blockIndex = 0;
+    int channel = 0;
     const char* error = nullptr;
 };
 
