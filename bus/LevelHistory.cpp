@@ -244,7 +244,7 @@ void LevelHistory::largestIn(std::int64_t lo, std::int64_t hi, float out[2]) con
         if (lastByOrder[(size_t) i] < lo)
             break; // so do all lanes before it in the order
         const auto& lane = lanes[(size_t) byLast[(size_t) i]];
-        if (lane.first > hi || lane.newest < 0)
+        if (lane.first > hi)
             continue;
         for (auto c = lane.newest; c >= 0;)
         {

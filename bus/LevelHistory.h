@@ -97,8 +97,6 @@ private:
         std::int32_t oldest = -1, newest = -1;         // chunks; -1 when the lane is free
         std::int64_t first = 0, last = 0;              // positions at its two ends
         std::int32_t lessRecent = -1, moreRecent = -1; // in `laneOrder`
-
-        bool inUse() const noexcept { return newest >= 0; }
     };
 
     // A lane is dropped whole only once every other was written after it, so
